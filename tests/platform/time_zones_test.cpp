@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "platform/TimeZones.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <ostream>
+
+using namespace corvane;
+
+namespace {
+
+qint64 isoMSecs(const char* text) {
+    const QDateTime t = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    EXPECT_TRUE(t.isValid()) << text;
+    return t.toMSecsSinceEpoch();
+}
+
+QString isoIn(const char* zone, qint64 msecs) {
+    return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone(zone)).toString(Qt::ISODateWithMs);
+}
+
+}  // namespace
+
+TEST(CivilCalendar, AgreesWithQDateOverFourCenturies) {
+    // Leap rules (1900 no, 2000 yes), month lengths and negative day numbers.
+    for (qint64 jd = QDate(1800, 1, 1).toJulianDay(); jd <= QDate(2200, 12, 31).toJulianDay(); jd += 1) {
+        const QDate q = QDate::fromJulianDay(jd);
+        const qint64 days = jd - QDate(1970, 1, 1).toJulianDay();
+        const CivilDate c = civilFromDays(days);
+        ASSERT_EQ(c, (CivilDate{q.year(), q.month(), q.day()})) << q.toString(Qt::ISODate).toStdString();
+        ASSERT_EQ(daysFromCivil(c), days);
+        ASSERT_EQ(weekdayOfDays(days), q.dayOfWeek() % 7 + 1);  // 1 = Sunday
+        ASSERT_EQ(dayOfYear(c), q.dayOfYear());
+    }
+}
+
+struct ResolveCase {
+    const char* what;
+    const char* zone;
+    CivilDate date;
+    int hour;
+    int minute;
+    const char* expected;  // the instant, with the offset the clock shows then
+};
+
+void PrintTo(const ResolveCase& c, std::ostream* os) {
+    *os << c.zone << ": " << c.what;
+}
+
+class ResolveWallTime : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolveWallTime, FindsTheInstantTheWallClockShows) {
+    const ResolveCase& c = GetParam();
+    const QTimeZone zone(c.zone);
+    ASSERT_TRUE(zone.isValid()) << c.zone;
+    const qint64 got = resolveWallTime(zone, daysFromCivil(c.date), c.hour, c.minute);
+    EXPECT_EQ(got, isoMSecs(c.expected)) << c.what << ": got " << isoIn(c.zone, got).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, ResolveWallTime,
+    testing::Values(
+        ResolveCase{"ordinary winter day", "Europe/Berlin", {2026, 1, 15}, 7, 0, "2026-01-15T07:00:00+01:00"},
+        ResolveCase{"ordinary summer day", "Europe/Berlin", {2026, 6, 21}, 7, 0, "2026-06-21T07:00:00+02:00"},
+        // Clocks jump from 02:00 to 03:00: the first instant after the gap,
+        // not 03:30 (shifted by the gap's length).
+        ResolveCase{"spring gap", "Europe/Berlin", {2026, 3, 29}, 2, 30, "2026-03-29T03:00:00+02:00"},
+        ResolveCase{"start of the gap", "Europe/Berlin", {2026, 3, 29}, 2, 0, "2026-03-29T03:00:00+02:00"},
+        ResolveCase{"right after the gap", "Europe/Berlin", {2026, 3, 29}, 3, 0, "2026-03-29T03:00:00+02:00"},
+        ResolveCase{"before the gap", "Europe/Berlin", {2026, 3, 29}, 1, 59, "2026-03-29T01:59:00+01:00"},
+        // 02:00...02:59 happen twice: the first (summer-time) occurrence.
+        ResolveCase{"autumn repeat", "Europe/Berlin", {2026, 10, 25}, 2, 30, "2026-10-25T02:30:00+02:00"},
+        ResolveCase{"after the repeat", "Europe/Berlin", {2026, 10, 25}, 3, 0, "2026-10-25T03:00:00+01:00"},
+        // A half-hour gap (02:00 -> 02:30).
+        ResolveCase{"half-hour gap", "Australia/Lord_Howe", {2026, 10, 4}, 2, 15, "2026-10-04T02:30:00+11:00"},
+        // Southern hemisphere: the clocks go back in April.
+        ResolveCase{"southern repeat", "America/Santiago", {2026, 4, 4}, 23, 30, "2026-04-04T23:30:00-03:00"},
+        // Rules changed after the ICU data we ship with: the system database
+        // must win (Mexico dropped summer time in 2022, Almaty moved to +5
+        // in 2024).
+        ResolveCase{"Mexico without summer time", "America/Mexico_City", {2023, 6, 15}, 7, 0,
+                    "2023-06-15T07:00:00-06:00"},
+        ResolveCase{"Almaty on +5", "Asia/Almaty", {2025, 1, 10}, 7, 0, "2025-01-10T07:00:00+05:00"},
+        // A whole day skipped when Samoa crossed the date line.
+        ResolveCase{"skipped day", "Pacific/Apia", {2011, 12, 30}, 7, 0, "2011-12-31T00:00:00+14:00"},
+        ResolveCase{"midnight carries over", "UTC", {2026, 2, 28}, 24, 0, "2026-03-01T00:00:00Z"}));
+
+TEST(ToLocal, SplitsAnInstantIntoDayAndTimeOfDay) {
+    const QTimeZone berlin("Europe/Berlin");
+    const LocalTime t = toLocal(berlin, isoMSecs("2026-03-29T01:59:59.250+01:00"));
+    EXPECT_EQ(t.date(), (CivilDate{2026, 3, 29}));
+    EXPECT_EQ(t.hour(), 1);
+    EXPECT_EQ(t.minute(), 59);
+    EXPECT_EQ(t.second(), 59);
+    EXPECT_EQ(t.msec(), 250);
+    EXPECT_EQ(t.offsetSecs, 3600);
+    EXPECT_EQ(t.weekday(), 1);  // Sunday
+
+    // Before 1970 the day number is negative and must still floor.
+    const LocalTime old = toLocal(QTimeZone("UTC"), isoMSecs("1969-12-31T23:00:00Z"));
+    EXPECT_EQ(old.days, -1);
+    EXPECT_EQ(old.hour(), 23);
+}
+
+TEST(TimeZoneProviders, FixedOneIsSwitchableAndSystemOneIsAlwaysValid) {
+    FixedTimeZoneProvider fixed("Asia/Tokyo");
+    EXPECT_EQ(fixed.current().id(), QByteArray("Asia/Tokyo"));
+    fixed.setZone(QTimeZone("Europe/Berlin"));
+    EXPECT_EQ(fixed.current().id(), QByteArray("Europe/Berlin"));
+    EXPECT_TRUE(SystemTimeZoneProvider::instance().current().isValid());
+}
+
+TEST(TimeZoneProviders, SystemOneSeesAZoneChangeWhileRunning) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const SystemTimeZoneProvider& system = SystemTimeZoneProvider::instance();
+    qputenv("TZ", "Asia/Tokyo");
+    const QByteArray first = system.current().id();
+    qputenv("TZ", "America/Mexico_City");
+    const QByteArray second = system.current().id();
+    if (hadTz) {
+        qputenv("TZ", saved);
+    } else {
+        qunsetenv("TZ");
+    }
+    EXPECT_EQ(first, QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(second, QByteArray("America/Mexico_City"));
+}
