@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Starts the real widget on a virtual X display with its own folders: it shows
+# the snapshot it finds, repaints when Corvane replaces the file by a rename,
+# follows a drag and the size menu, keeps its place across a SIGTERM, and
+# without any file shows the built-in sample.
+set -euo pipefail
+widget=$1
+probe=$2
+shots=${3:-}
+source "$(dirname "$0")/../e2e_lib.sh"
+e2e_setup 1280x800
+
+shared="$XDG_DATA_HOME/Q7RM2ZX5KD.de.velmor.corvane"
+mkdir -p "$shared"
+
+# snapshot BACKGROUND DIGITAL ZONES...
+snapshot() {
+    local bg=$1 digital=$2; shift 2
+    local clocks="" z
+    for z in "$@"; do
+        [[ -n "$clocks" ]] && clocks+=","
+        clocks+="{\"timeZoneID\":\"${z//\//\\/}\",\"title\":\"${z##*/}\",\"dial\":\"Classic\"}"
+    done
+    local theme="\"background\":\"$bg\",\"surface\":\"#E0E0E0\",\"control\":\"#CCCCCC\",\"controlHover\":\"#BBBBBB\""
+    theme+=",\"border\":\"#888888\",\"foreground\":\"#FFFFFF\",\"secondaryForeground\":\"#AAAAAA\""
+    theme+=",\"accent\":\"#FF8800\",\"accentForeground\":\"#000000\",\"isDark\":true"
+    echo "{\"clocks\":[$clocks],\"digital\":$digital,\"fontFamily\":\"DejaVu Sans\",\"theme\":{$theme},\"nextAlarm\":\"Mo 07:00\"}"
+}
+
+pixel() { "$probe" "$1" "$2" "$3"; }
+shot() { [[ -n "$shots" ]] && mkdir -p "$shots" && "$probe" "$1" "$shots/widget-e2e-$2.png" || true; }
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
+position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
+
+# --- a snapshot with three analog clocks -----------------------------------
+snapshot '#203040' false Europe/Berlin Asia/Tokyo America/New_York > "$shared/widget.json"
+"$widget" > "$E2E_WORK/first.log" 2>&1 &
+pid=$!
+e2e_track "$pid"
+wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "no widget window mapped"
+[[ $(geometry "$wid") == 364x170 ]] || e2e_fail "not the medium size: $(geometry "$wid")"
+for _ in $(seq 50); do [[ $(pixel "$wid" 3 3) == "#203040" ]] && break; sleep 0.1; done
+[[ $(pixel "$wid" 3 3) == "#203040" ]] || e2e_fail "snapshot background not shown: $(pixel "$wid" 3 3)"
+shot "$wid" analog3
+
+# --- Corvane replaces the file by a rename ------------------------------------
+snapshot '#502010' true Europe/Berlin Asia/Tokyo America/New_York Australia/Sydney > "$shared/.widget.json.tmp"
+mv "$shared/.widget.json.tmp" "$shared/widget.json"
+start=$(date +%s%N)
+until [[ $(pixel "$wid" 3 3) == "#502010" ]]; do
+    (( ($(date +%s%N) - start) / 1000000 < 2000 )) || e2e_fail "no repaint within 2 s after the rename"
+    sleep 0.05
+done
+echo "repainted $(( ($(date +%s%N) - start) / 1000000 )) ms after the rename"
+shot "$wid" digital4
+
+# --- dragged to another place ----------------------------------------------
+read -r x0 y0 < <(position "$wid" | tr ',' ' ')
+xdotool mousemove --sync $((x0 + 180)) $((y0 + 4))
+xdotool mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove --sync $((x0 + 180 - step * 40)) $((y0 + 4 + step * 30)); done
+xdotool mouseup 1
+sleep 0.3
+[[ $(position "$wid") == "$((x0 - 200)),$((y0 + 150))" ]] || e2e_fail "drag did not move the widget: $(position "$wid")"
+
+# --- the size menu: the first entry is "Klein" ------------------------------
+xdotool mousemove --sync $((x0 - 200 + 100)) $((y0 + 150 + 80))
+xdotool click 3
+sleep 0.5
+xdotool key Down Return
+for _ in $(seq 30); do [[ $(geometry "$wid") == 170x170 ]] && break; sleep 0.1; done
+[[ $(geometry "$wid") == 170x170 ]] || e2e_fail "menu did not switch to the small size: $(geometry "$wid")"
+shot "$wid" small
+
+e2e_stop "$pid" "$E2E_WORK/first.log"
+conf="$XDG_CONFIG_HOME/Corvane/tickora-widget.conf"
+[[ -f "$conf" ]] || e2e_fail "host settings not written"
+grep -q '^family=small$' "$conf" || { cat "$conf" >&2; e2e_fail "family not kept"; }
+grep -q "^x=$((x0 - 200))\$" "$conf" && grep -q "^y=$((y0 + 150))\$" "$conf" || { cat "$conf" >&2; e2e_fail "position not kept"; }
+[[ ! -e "$XDG_DATA_HOME/Corvane/settings.json" ]] || e2e_fail "the widget touched Corvane's settings"
+
+# --- no snapshot at all: the sample, where it was left ----------------------
+rm -rf "$shared"
+rm -f "$conf"
+"$widget" > "$E2E_WORK/second.log" 2>&1 &
+pid=$!
+e2e_track "$pid"
+wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "no widget window without a snapshot"
+[[ $(geometry "$wid") == 364x170 ]] || e2e_fail "sample not at the medium size: $(geometry "$wid")"
+sleep 0.5
+bg=$(pixel "$wid" 3 3)
+[[ "$bg" != "#203040" && "$bg" != "#502010" ]] || e2e_fail "an old snapshot is still shown"
+# Four dials in one row: their centres at x = 53 + 86 i, y = 78; around each
+# centre the face, not the background (hands may cover one of the probes).
+for i in 0 1 2 3; do
+    cx=$((53 + 86 * i))
+    faces=0
+    for p in "$((cx - 28)) 78" "$((cx + 28)) 78" "$cx 106"; do
+        [[ $(pixel "$wid" $p) != "$bg" ]] && faces=$((faces + 1))
+    done
+    (( faces >= 2 )) || e2e_fail "no dial in cell $i of the sample"
+done
+[[ $(pixel "$wid" 96 78) == "$bg" ]] || e2e_fail "expected the gap between the first two dials"
+shot "$wid" sample
+e2e_stop "$pid" "$E2E_WORK/second.log"
+grep -qi "error\|warning" "$E2E_WORK/second.log" && { cat "$E2E_WORK/second.log" >&2; e2e_fail "messages without a snapshot"; }
+echo "end-to-end: snapshot shown, rename repainted, drag and size menu kept, sample without a file"
