@@ -217,7 +217,7 @@ SettingsLoadResult SettingsService::load() {
     result.failed = true;
     QString message =
         tr("Die Einstellungen konnten nicht geladen werden (%1). Es werden Standardwerte verwendet.")
-            .arg(reason);
+            .arg(asClause(reason));
     if (setAside && !backUpDamagedFile()) {
         m_protectDamagedFile = true;
         message += u' ' + tr("Die beschädigte Datei konnte nicht gesichert werden und wird bis zum nächsten "

@@ -187,7 +187,7 @@ TEST(SoundSlots, APreviewThatCannotPlayKeepsItsReasonUntilOnePlays) {
     m.previewSound(own);
     EXPECT_EQ(m.audio().previewOwner(), QStringLiteral("alarm-3"));
     EXPECT_EQ(m.previewProblem(own),
-              QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes Format.) – Standardalarm wird verwendet."));
+              QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes Format) – Standardalarm wird verwendet."));
 
     // A missing system sound: its editor already says so, no second line.
     m.editSettings([](AppSettings& next) {

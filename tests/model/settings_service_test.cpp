@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -822,5 +823,37 @@ TEST_F(SettingsServiceTest, ADamagedFileThatCannotBeRenamedIsCopiedWithinABound)
             EXPECT_FALSE(service.save(settingsNamed(QStringLiteral("Neu"))));
         }
         EXPECT_EQ(readFile(file), c.damage);
+    }
+}
+
+// Every reason why a file could not be loaded stands in the brackets of one
+// sentence: a reason that ends with its own full stop must not leave two
+// behind ("(… groß (200000034 Bytes).). Es werden …").
+TEST_F(SettingsServiceTest, TheLoadMessageHasOneFullStopWhateverItsReason) {
+    const QString file = dataPath(QStringLiteral("settings.json"));
+    QByteArray huge = R"({"UserName": "Anna"})";
+    huge.append(kMaxSettingsFileBytes, ' ');
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"too large", [&] { writeFile(file, huge); },
+         QStringLiteral("Die Datei ist zu groß (%1 Bytes)").arg(huge.size())},
+        {"nested too deep", [&] { writeFile(file, QByteArray(100, '[') + QByteArray(100, ']')); },
+         QStringLiteral("Die Datei ist zu tief verschachtelt")},
+        {"not JSON", [&] { writeFile(file, "kein JSON"); }, QStringLiteral("Kein gültiges JSON (bei Byte 1)")},
+        {"a list", [&] { writeFile(file, "[1, 2]"); }, QStringLiteral("Die oberste Ebene ist kein JSON-Objekt")},
+        {"a pipe", [&] { ::mkfifo(QFile::encodeName(file).constData(), 0600); },
+         QStringLiteral("Keine gewöhnliche Datei")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        QFile::remove(dataPath(QStringLiteral("settings.json.defekt.bak")));
+        c.make();
+        SettingsService service(paths);
+        ASSERT_TRUE(service.load().failed);
+        EXPECT_EQ(service.lastError(), kLoadMessageStart + c.reason + QStringLiteral("). Es werden Standardwerte verwendet."));
     }
 }

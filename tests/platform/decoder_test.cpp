@@ -94,10 +94,10 @@ TEST(AudioDecoder, BrokenFilesGiveAGermanReasonInsteadOfAudio) {
         {fixture("notes.mp3"), "Unbekanntes oder beschädigtes Audioformat."},
         {fixture("empty.wav"), "Die Datei ist leer."},
         {dir.filePath("missing.wav"), "Die Datei kann nicht geöffnet werden."},
-        {dir.path(), "Die Datei kann nicht geöffnet werden."},
+        {dir.path(), "Keine gewöhnliche Datei."},
         // Never opened: a pipe would block, a device never end.
-        {dir.filePath("pipe.wav"), "Die Datei kann nicht geöffnet werden."},
-        {QStringLiteral("/dev/zero"), "Die Datei kann nicht geöffnet werden."},
+        {dir.filePath("pipe.wav"), "Keine gewöhnliche Datei."},
+        {QStringLiteral("/dev/zero"), "Keine gewöhnliche Datei."},
     };
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.wav")).constData(), 0600), 0);
     for (const Case& c : cases) {
