@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -379,6 +379,14 @@ std::optional<QString> SettingsService::importSoundFile(const QString& pickedPat
     return destination;
 }
 
+bool SettingsService::isImportedFileName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A(?:ton|zifferblatt)-.*-[0-9A-F]{6}\\.([^./]+)\\z"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() && match.captured(1) == match.captured(1).toLower();
+}
+
 void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
     QSet<QByteArray> keep;
     for (const QString& path : referencedPaths) {
@@ -396,26 +404,18 @@ void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
         else if (!read.missing && !read.notRegular)
             return;
     }
-    const QByteArray folder = QFile::encodeName(mediaDirectory());
     // At once, not on the write queue: a queued pass still waiting there
-    // would delete a file the user imports meanwhile (and the temporary file
-    // a copy is written through), because neither is in `referencedPaths`.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(folder.toStdString()), ec);
-    if (ec) return;
-    // Iterating by hand: the range form throws on a failing step.
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::directory_entry& entry = *it;
-        std::error_code statusError;
-        // symlink_status: a link is judged as a link, never by its target.
-        if (entry.symlink_status(statusError).type() != fs::file_type::regular || statusError) continue;
-        const std::string name = entry.path().filename().native();
-        if (keep.contains(QByteArray::fromStdString(name))) continue;
-        if (backup && namesFile(*backup, name)) continue;
-        std::error_code removeError;
-        fs::remove(entry.path(), removeError);
-    }
+    // would delete a file the user imports meanwhile, because it is not in
+    // `referencedPaths`. Only a name an import makes can be ours: a link
+    // named "Medien" may lead to the user's music, and a file of the user's
+    // put into the folder by hand is theirs.
+    removeFilesIn(mediaDirectory(), FolderLink::refuse, [&](const QString& name) {
+        const QString temporaryOf = fileOfTemporaryName(name);
+        if (!isImportedFileName(temporaryOf.isEmpty() ? name : temporaryOf)) return false;
+        const QByteArray encoded = QFile::encodeName(name);
+        if (keep.contains(encoded)) return false;
+        return !backup || !namesFile(*backup, encoded.toStdString());
+    });
 }
 
 }  // namespace corvane

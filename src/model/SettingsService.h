@@ -89,11 +89,17 @@ public:
     // The name an import gives a picked file: prefix-base-tag.extension, the
     // base cut to whole characters as the user sees them.
     static QString importedFileName(const QString& pickedFileName, QStringView prefix, QStringView tag);
+    // Whether `name` is one importedFileName() makes: "ton" or "zifferblatt",
+    // "-", any base, "-", six upper-case hexadecimal digits, "." and a lower
+    // case extension without dots.
+    static bool isImportedFileName(const QString& name);
 
-    // Deletes every regular file in the media folder whose name is not the
-    // last component of one of `referencedPaths` and that the backup of a
-    // damaged settings file does not name. Links, folders and other entries
-    // stay.
+    // Deletes the files an import made (importedFileName, or the temporary
+    // file of such a copy) in the media folder whose names are not the last
+    // component of one of `referencedPaths` and that the backup of a damaged
+    // settings file does not name. Nothing else is ever deleted there: no
+    // file of another name, no link, no folder, and nothing at all when the
+    // media folder is itself a link or no folder.
     void cleanupMedia(const QStringList& referencedPaths);
 
     // Blocks until everything queued so far has run.
