@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
 #include <future>
@@ -118,6 +121,7 @@ SettingsService::SettingsService(AppPaths paths, QObject* parent)
 }
 
 SettingsService::~SettingsService() {
+    m_importsCancelled->store(true);
     {
         std::lock_guard lock(m_queueMutex);
         m_stopping = true;
@@ -352,31 +356,82 @@ QString SettingsService::importedFileName(const QString& pickedFileName, QString
     return head + cutToGraphemes(base, kMaxImportBaseGraphemes, std::max<qsizetype>(budget, 0)) + tail;
 }
 
-std::optional<QString> SettingsService::importSoundFile(const QString& pickedPath, QStringView prefix,
-                                                        std::optional<QString>* failure) {
-    const auto fail = [&](const QString& reason) -> std::optional<QString> {
-        const QString message = importFailed(reason);
-        setLastError(message);
-        if (failure) *failure = message;
-        return std::nullopt;
-    };
-    const QString media = mediaDirectory();
+namespace {
+
+struct ImportOutcome {
+    std::optional<QString> path;
+    std::optional<QString> failure;
+};
+
+// The whole import, touching nothing of the service: it may run on a thread
+// of the pool while the service goes away.
+ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, const QString& prefix, qint64 maxBytes,
+                            const std::atomic<bool>* cancel) {
+    const auto fail = [](const QString& reason) { return ImportOutcome{std::nullopt, importFailed(reason)}; };
+    // Judged before anything is made or copied: neither the player nor the
+    // dial reader would take a file beyond the bound, and copying it would
+    // only fill the disk.
+    struct stat picked {};
+    if (::stat(QFile::encodeName(pickedPath).constData(), &picked) != 0) {
+        // Gone since it was picked (or a link to nowhere): no folder is
+        // missing, whatever ENOENT says elsewhere.
+        if (errno == ENOENT) return fail(tr("Die gewählte Datei gibt es nicht mehr"));
+        return fail(describeFileError(errno));
+    }
+    if (!S_ISREG(picked.st_mode)) return fail(describeFileError(kNotARegularFile));
+    if (picked.st_size > maxBytes) return fail(describeTooLarge(picked.st_size, maxBytes));
+
     if (!QDir().mkpath(media)) return fail(folderNotCreated(media));
     const QString base = lastPathComponent(pickedPath);
     QString destination;
     // The copy would replace a file of the same name, which another setting
     // may use: a tag that is taken is drawn anew.
     for (int attempt = 0; attempt < 8 && destination.isEmpty(); ++attempt) {
-        const QString candidate = media + u'/' + importedFileName(base, prefix, newUuidText().left(6));
+        const QString candidate = media + u'/' + SettingsService::importedFileName(base, prefix, newUuidText().left(6));
         struct stat entry {};
         if (::lstat(QFile::encodeName(candidate).constData(), &entry) != 0 && errno == ENOENT)
             destination = candidate;
     }
     if (destination.isEmpty()) return fail(describeFileError(EEXIST));
-    const WriteOutcome copied = copyRegularFile(pickedPath, destination);
+    const WriteOutcome copied = copyRegularFile(pickedPath, destination, maxBytes, cancel);
+    if (copied.error == EFBIG) {
+        // Grown past the bound since it was judged.
+        struct stat now {};
+        const qint64 size = ::stat(QFile::encodeName(pickedPath).constData(), &now) == 0 ? now.st_size : maxBytes + 1;
+        return fail(describeTooLarge(std::max(size, maxBytes + 1), maxBytes));
+    }
     if (!copied.ok()) return fail(describeFileError(copied.error));
-    if (failure) failure->reset();
-    return destination;
+    return {destination, std::nullopt};
+}
+
+}  // namespace
+
+std::optional<QString> SettingsService::importSoundFile(const QString& pickedPath, QStringView prefix,
+                                                        std::optional<QString>* failure, qint64 maxBytes) {
+    const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr);
+    if (outcome.failure) setLastError(outcome.failure);
+    if (failure) *failure = outcome.failure;
+    return outcome.path;
+}
+
+void SettingsService::importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
+                                         ImportCompletion completion) {
+    QPointer<SettingsService> self(this);
+    QThreadPool::globalInstance()->start([self, cancelled = m_importsCancelled, media = mediaDirectory(),
+                                          pickedPath, prefix = prefix.toString(), maxBytes,
+                                          completion = std::move(completion)]() mutable {
+        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancelled.get());
+        // Through the application object: this service may be gone by now,
+        // which the pointer tells only on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), outcome = std::move(outcome), completion = std::move(completion)] {
+                if (!self) return;
+                if (outcome.failure) self->setLastError(outcome.failure);
+                if (completion) completion(outcome.path, outcome.failure);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool SettingsService::isImportedFileName(const QString& name) {

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
@@ -137,7 +138,8 @@ WriteOutcome replaceFile(const QString& path, QByteArrayView bytes) {
     return replaceWith(path, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
 }
 
-WriteOutcome copyRegularFile(const QString& source, const QString& destination, std::optional<qint64> maxBytes) {
+WriteOutcome copyRegularFile(const QString& source, const QString& destination, std::optional<qint64> maxBytes,
+                             const std::atomic<bool>* cancel) {
     const QByteArray from = QFile::encodeName(source);
     struct stat info {};
     // Judged before opening: opening some devices already does something.
@@ -158,6 +160,7 @@ WriteOutcome copyRegularFile(const QString& source, const QString& destination, 
         char buffer[64 * 1024];
         qint64 total = 0;
         for (;;) {
+            if (cancel && cancel->load()) return ECANCELED;
             const ssize_t n = ::read(in, buffer, sizeof buffer);
             if (n < 0) {
                 if (errno == EINTR) continue;
@@ -339,11 +342,24 @@ QString describeFileError(int error) {
         case ENXIO:
         case ENODEV:
             return tr("Kein Gerät unter diesem Namen");
+        case ECANCELED:
+            return tr("Abgebrochen");
         default:
             break;
     }
     const char* name = ::strerrorname_np(error);
     return tr("Systemfehler %1").arg(name ? QString::fromLatin1(name) : QString::number(error));
+}
+
+QString describeTooLarge(qint64 size, qint64 maxBytes) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const auto text = [&](qint64 bytes) {
+        if (bytes < 1024) return tr("%1 Bytes").arg(bytes);
+        // "4,3 GB", and "512 MB" rather than "512,0 MB".
+        QString size = german.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+        return size.replace(german.decimalPoint() + QStringLiteral("0 "), QStringLiteral(" "));
+    };
+    return tr("Die Datei ist zu groß (%1, höchstens %2)").arg(text(size), text(maxBytes));
 }
 
 namespace testing {

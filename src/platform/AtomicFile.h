@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -39,9 +40,11 @@ WriteOutcome replaceFile(const QString& path, QByteArrayView bytes);
 
 // Copies the regular file `source` to `destination` the same way (a new file
 // appears whole or not at all). Refuses anything but a regular file, and one
-// larger than `maxBytes` (EFBIG) when a bound is given.
+// larger than `maxBytes` (EFBIG) when a bound is given. Once `cancel` is set
+// the copy stops (ECANCELED) and leaves nothing behind.
 WriteOutcome copyRegularFile(const QString& source, const QString& destination,
-                             std::optional<qint64> maxBytes = std::nullopt);
+                             std::optional<qint64> maxBytes = std::nullopt,
+                             const std::atomic<bool>* cancel = nullptr);
 
 struct ReadOutcome {
     std::optional<QByteArray> bytes;  // absent on any failure
@@ -117,6 +120,9 @@ void removeStrayTemporariesOf(const QString& path, const OwnFileKind& kind);
 
 // German words for an errno, for the messages the user reads.
 QString describeFileError(int error);
+// The same for a file of `size` bytes where at most `maxBytes` are taken:
+// "Die Datei ist zu groß (4,0 GB, höchstens 512 MB)".
+QString describeTooLarge(qint64 size, qint64 maxBytes);
 
 namespace testing {
 

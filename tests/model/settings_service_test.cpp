@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -492,6 +493,34 @@ TEST(ImportedFileNameTest, OnlyTheNamesAnImportMakesAreOurs) {
                              "ton-x-ABC123.wav.tmp.Ab3xZ9", "Lieblingslied.mp3"}) {
         EXPECT_FALSE(SettingsService::isImportedFileName(QString::fromUtf8(name))) << name;
     }
+}
+
+// A pick larger than the player or the dial would take is refused before a
+// byte is copied, at once, and says how large it is.
+TEST_F(SettingsServiceTest, ImportRefusesAFileOverItsBoundBeforeCopying) {
+    const QString picked = root.path() + QStringLiteral("/Film.mp4");
+    {
+        QFile film(picked);
+        ASSERT_TRUE(film.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(film.resize(qint64(5) * 1024 * 1024 * 1024));  // sparse: takes no room
+    }
+    SettingsService service(paths);
+    std::optional<QString> failure;
+    std::optional<QString> imported;
+    QElapsedTimer took;
+    took.start();
+    imported = service.importSoundFile(picked, u"ton", &failure, qint64(512) * 1024 * 1024);
+    EXPECT_LT(took.elapsed(), 100);
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: Die Datei ist zu groß (5 GB, höchstens 512 MB)"));
+    EXPECT_EQ(service.lastError(), failure);
+    EXPECT_FALSE(QFileInfo::exists(service.mediaDirectory()));
+
+    // At the bound it is taken.
+    const QString small = root.path() + QStringLiteral("/Gong.wav");
+    writeFile(small, QByteArray(1000, 'x'));
+    EXPECT_TRUE(service.importSoundFile(small, u"ton", &failure, 1000));
+    EXPECT_FALSE(service.importSoundFile(small, u"ton", &failure, 999));
 }
 
 TEST_F(SettingsServiceTest, AnImportRightAfterACleanupSurvivesWhileWritesAreQueued) {
@@ -1013,4 +1042,51 @@ TEST_F(SettingsServiceTest, ALinkedDataFolderIsTheUsersOwnLayout) {
     EXPECT_EQ(corvane::test::entriesOf(moved), (QStringList{"Medien", "settings.json"}));
     EXPECT_EQ(userNameIn(readFile(moved + QStringLiteral("/settings.json"))), QStringLiteral("Berta"));
     EXPECT_EQ(corvane::test::entriesOf(moved + QStringLiteral("/Medien")), QStringList{"Lieblingslied.mp3"});
+}
+
+// A copy still running when the program ends stops there: nothing half
+// written stays in the media folder, and no completion reaches a model that
+// is gone.
+TEST_F(SettingsServiceTest, ABackgroundImportEndsWithItsService) {
+    const QString picked = root.path() + QStringLiteral("/Gross.wav");
+    writeFile(picked, QByteArray(32 * 1024 * 1024, 'x'));
+    bool completed = false;
+    QString media;
+    {
+        SettingsService service(paths);
+        media = service.mediaDirectory();
+        service.importInBackground(picked, u"ton", SettingsService::kNoSizeBound,
+                                   [&](const std::optional<QString>&, const std::optional<QString>&) { completed = true; });
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(completed);
+    // Either the copy ended before the service did, whole, or not at all.
+    for (const QString& name : corvane::test::entriesOf(media)) {
+        EXPECT_TRUE(SettingsService::isImportedFileName(name)) << name.toStdString();
+        EXPECT_EQ(QFileInfo(media + u'/' + name).size(), 32 * 1024 * 1024);
+    }
+
+    // With the service alive, the completion brings the copy's path, and a
+    // failure's message also in lastError().
+    SettingsService service(paths);
+    std::optional<QString> path;
+    std::optional<QString> failure;
+    int calls = 0;
+    const auto done = [&](const std::optional<QString>& p, const std::optional<QString>& f) {
+        path = p;
+        failure = f;
+        ++calls;
+    };
+    service.importInBackground(picked, u"ton", SettingsService::kNoSizeBound, done);
+    ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).size(), 32 * 1024 * 1024);
+    EXPECT_FALSE(failure);
+    service.importInBackground(root.path() + QStringLiteral("/fehlt.wav"), u"ton", 100, done);
+    ASSERT_TRUE(spinUntil([&] { return calls == 2; }));
+    EXPECT_FALSE(path);
+    EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: Die gewählte Datei gibt es nicht mehr"));
+    EXPECT_EQ(service.lastError(), failure);
 }

@@ -396,6 +396,11 @@ DecodeResult decodeAudioFile(const QString& path) {
         r.error = describeFileError(kNotARegularFile) + u'.';
         return r;
     }
+    if (info.size() > kMaxSoundFileBytes) {
+        DecodeResult r;
+        r.error = describeTooLarge(info.size(), kMaxSoundFileBytes) + u'.';
+        return r;
+    }
     if (!info.isFile() || !source.file.open(QIODevice::ReadOnly)) {
         DecodeResult r;
         r.error = tr("Die Datei kann nicht geöffnet werden.");
