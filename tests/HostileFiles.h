@@ -14,19 +14,34 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace corvane::test {
 
-enum class Oddity { fifo, socket, linkToDevice, danglingLink, linkToForeignFile, linkToFolder };
+enum class Oddity {
+    fifo,
+    socket,
+    linkToDevice,
+    danglingLink,
+    linkToForeignFile,
+    linkToFolder,
+    // Someone else's files that read almost like ours: a JSON object with
+    // one key of the widget's snapshot, a desktop entry of another program.
+    linkToForeignJson,
+    linkToForeignEntry,
+};
 
 inline const char* oddityName(Oddity o) {
     switch (o) {
@@ -36,16 +51,37 @@ inline const char* oddityName(Oddity o) {
         case Oddity::danglingLink: return "dangling link";
         case Oddity::linkToForeignFile: return "link to a foreign file";
         case Oddity::linkToFolder: return "link to a folder";
+        case Oddity::linkToForeignJson: return "link to a foreign {\"clocks\":[]}";
+        case Oddity::linkToForeignEntry: return "link to a foreign desktop entry";
     }
     return "?";
 }
 
-inline constexpr Oddity kOddities[] = {Oddity::fifo,         Oddity::socket,
-                                       Oddity::linkToDevice, Oddity::danglingLink,
-                                       Oddity::linkToForeignFile, Oddity::linkToFolder};
+inline constexpr Oddity kOddities[] = {Oddity::fifo,
+                                       Oddity::socket,
+                                       Oddity::linkToDevice,
+                                       Oddity::danglingLink,
+                                       Oddity::linkToForeignFile,
+                                       Oddity::linkToFolder,
+                                       Oddity::linkToForeignJson,
+                                       Oddity::linkToForeignEntry};
 
 // The foreign file a link may lead to, and what it must still hold after.
 inline const QByteArray kForeignContent = "meine Notizen, kein JSON\n";
+inline const QByteArray kForeignJson = R"({"clocks":[]})";
+inline const QByteArray kForeignEntry = "[Desktop Entry]\nType=Application\nName=Fremd\nX-Fremd=1\n";
+
+// Where `what` keeps its foreign file under `elsewhere`, and what it holds;
+// nothing for the oddities without one.
+inline std::optional<std::pair<QString, QByteArray>> foreignFileOf(Oddity what, const QString& elsewhere) {
+    switch (what) {
+        case Oddity::linkToForeignFile: return std::make_pair(elsewhere + QStringLiteral("/notizen.txt"), kForeignContent);
+        case Oddity::linkToForeignJson: return std::make_pair(elsewhere + QStringLiteral("/fremd.json"), kForeignJson);
+        case Oddity::linkToForeignEntry:
+            return std::make_pair(elsewhere + QStringLiteral("/fremd.desktop"), kForeignEntry);
+        default: return std::nullopt;
+    }
+}
 
 // Puts `what` at `path`; a foreign file or folder it needs goes under
 // `elsewhere`. False when the system refused.
@@ -69,11 +105,13 @@ inline bool makeOddity(Oddity what, const QString& path, const QString& elsewher
         case Oddity::danglingLink:
             return ::symlink(QFile::encodeName(elsewhere + QStringLiteral("/gibt-es-nicht")).constData(),
                              p.constData()) == 0;
-        case Oddity::linkToForeignFile: {
+        case Oddity::linkToForeignFile:
+        case Oddity::linkToForeignJson:
+        case Oddity::linkToForeignEntry: {
+            const auto [file, content] = *foreignFileOf(what, elsewhere);
             QDir().mkpath(elsewhere);
-            QFile foreign(elsewhere + QStringLiteral("/notizen.txt"));
-            if (!foreign.open(QIODevice::WriteOnly) || foreign.write(kForeignContent) != kForeignContent.size())
-                return false;
+            QFile foreign(file);
+            if (!foreign.open(QIODevice::WriteOnly) || foreign.write(content) != content.size()) return false;
             foreign.close();
             return QFile::link(foreign.fileName(), path);
         }
@@ -98,10 +136,13 @@ inline void expectForeignUntouched(Oddity what, const QString& elsewhere) {
         ASSERT_EQ(::stat("/dev/zero", &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode)) << "/dev/zero was replaced";
     }
-    if (what == Oddity::linkToForeignFile) {
-        QFile foreign(elsewhere + QStringLiteral("/notizen.txt"));
-        ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
-        EXPECT_EQ(foreign.readAll(), kForeignContent);
+    if (const auto foreign = foreignFileOf(what, elsewhere)) {
+        QFile file(foreign->first);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), foreign->second);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(foreign->first).fileName()})
+            << "something was left beside the foreign file";
     }
     if (what == Oddity::linkToFolder) {
         EXPECT_TRUE(QDir(elsewhere + QStringLiteral("/ordner")).isEmpty());

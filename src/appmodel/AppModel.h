@@ -238,6 +238,14 @@ public:
     // drawn larger than the largest screen.
     static int maxDialImageSide();
     static QImage decodeDialImage(const QString& path, int maxSide);
+    // The largest file decodeDialImage reads, and so the largest picture a
+    // pick takes over. Qt's readers refuse an image whose pixels would take
+    // more than their allocation limit (128 MB in Qt 6.4), the HEIF reader
+    // one of more than 16384 × 16384 pixels (1 GB); a JPEG, PNG or HEIC file
+    // holds fewer bytes than the pixels it decodes to, an uncompressed PNG
+    // about as many. So a larger file is no picture any of them turns into
+    // a dial, with room left for the largest HEIC.
+    static constexpr qint64 kMaxDialImageFileBytes = qint64(256) * 1024 * 1024;
 
     // --- Small services -------------------------------------------------------------
     QString systemGivenName() const;
@@ -483,9 +491,13 @@ private:
         editSettings([&](AppSettings& next) { edit(next.clocks[std::size_t(*index)]); });
         return true;
     }
-    // Asks for a file and copies it into the media folder; the copy's path.
-    // `place` names where it was picked, for importProblem().
-    std::optional<QString> importPicked(const FileRequest& request, QStringView prefix, const QString& place);
+    // Asks for a file and has it copied into the media folder off this
+    // thread; `use` gets the copy's path once it is there. `place` names
+    // where it was picked, for importProblem(): a failure is shown there,
+    // and of two picks in one place the later one counts, whichever copy
+    // ends first. A file over `maxBytes` is refused before any copying.
+    void importPicked(const FileRequest& request, QStringView prefix, qint64 maxBytes, const QString& place,
+                      std::function<void(const QString& path)> use);
     void setImportProblem(const QString& place, const std::optional<QString>& message);
     std::optional<QString> importProblem(const QString& place) const;
     static QString soundPlace(const SoundSlot& slot);
@@ -558,6 +570,9 @@ private:
     std::optional<std::pair<QString, QString>> m_previewProblem;
     // Failed imports by place ("sound:alarm-0", "clock:<id>", "dial").
     std::map<QString, QString> m_importProblems;
+    // The latest pick by place; a copy of an earlier one that ends later is
+    // not used.
+    std::map<QString, quint64> m_importPicks;
     QString m_customBackgroundHex;
     std::optional<QString> m_backgroundHexError;
     QString m_latitudeText;

@@ -16,6 +16,7 @@
 #include "platform/Fonts.h"
 #include "platform/Text.h"
 #include "platform/TimeZones.h"
+#include "platform/system/AudioDecoder.h"
 #include "services/SystemSounds.h"
 
 namespace corvane {
@@ -160,15 +161,22 @@ QString AppModel::soundPlace(const SoundSlot& slot) { return QStringLiteral("sou
 QString AppModel::clockPlace(const QString& clockID) { return QStringLiteral("clock:") + clockID; }
 QString AppModel::sharedImagePlace() { return QStringLiteral("dial"); }
 
-std::optional<QString> AppModel::importPicked(const FileRequest& request, QStringView prefix, const QString& place) {
-    if (!m_fileChooser) return std::nullopt;
+void AppModel::importPicked(const FileRequest& request, QStringView prefix, qint64 maxBytes, const QString& place,
+                            std::function<void(const QString& path)> use) {
+    if (!m_fileChooser) return;
     const std::optional<QString> picked = m_fileChooser->chooseFile(request);
     // Cancelling says nothing new about the place: an earlier failure stays.
-    if (!picked || picked->isEmpty()) return std::nullopt;
-    std::optional<QString> failure;
-    const std::optional<QString> path = m_settingsService->importSoundFile(*picked, prefix, &failure);
-    setImportProblem(place, path ? std::nullopt : failure);
-    return path;
+    if (!picked || picked->isEmpty()) return;
+    const quint64 pick = ++m_importPicks[place];
+    // The service is this model's and drops the completion when it goes.
+    m_settingsService->importInBackground(
+        *picked, prefix, maxBytes,
+        [this, place, pick, use = std::move(use)](const std::optional<QString>& path,
+                                                  const std::optional<QString>& failure) {
+            if (m_importPicks[place] != pick) return;
+            setImportProblem(place, path ? std::nullopt : failure);
+            if (path) use(*path);
+        });
 }
 
 void AppModel::setImportProblem(const QString& place, const std::optional<QString>& message) {
@@ -201,17 +209,16 @@ std::optional<QString> AppModel::sharedImageImportProblem() const { return impor
 
 void AppModel::chooseDialImage(const QString& clockID) {
     if (!clockIndex(clockID)) return;
-    const std::optional<QString> path =
-        importPicked(FileRequest::images(tr("Zifferblatt-Bild für diese Uhr auswählen"), imagePatterns()),
-                     u"zifferblatt", clockPlace(clockID));
-    if (!path) return;
-    // The dialog is modal: the clock may be gone by now.
-    if (!editClock(clockID, [&](ClockEntry& c) { c.dialImagePath = *path; })) return;
-    const std::optional<int> index = clockIndex(clockID);
-    if (index && !m_settings.clocks[std::size_t(*index)].dialStyle) {
-        const DialStyle global = m_settings.dialStyle;
-        editClock(clockID, [&](ClockEntry& c) { c.dialStyle = global; });
-    }
+    importPicked(FileRequest::images(tr("Zifferblatt-Bild für diese Uhr auswählen"), imagePatterns()),
+                 u"zifferblatt", kMaxDialImageFileBytes, clockPlace(clockID), [this, clockID](const QString& path) {
+                     // The clock may be gone by the time the copy is there.
+                     if (!editClock(clockID, [&](ClockEntry& c) { c.dialImagePath = path; })) return;
+                     const std::optional<int> index = clockIndex(clockID);
+                     if (index && !m_settings.clocks[std::size_t(*index)].dialStyle) {
+                         const DialStyle global = m_settings.dialStyle;
+                         editClock(clockID, [&](ClockEntry& c) { c.dialStyle = global; });
+                     }
+                 });
 }
 
 void AppModel::resetClockDesign(const QString& clockID) {
@@ -239,12 +246,11 @@ void AppModel::setDialStyle(DialStyle style) {
 }
 
 void AppModel::chooseSharedDialImage() {
-    const std::optional<QString> path =
-        importPicked(FileRequest::images(tr("Zifferblatt-Bild auswählen"), imagePatterns()), u"zifferblatt",
-                     sharedImagePlace());
-    if (!path) return;
-    editSettings([&](AppSettings& next) { next.dialImagePath = *path; });
-    editSettings([](AppSettings& next) { next.useCustomDial = true; });
+    importPicked(FileRequest::images(tr("Zifferblatt-Bild auswählen"), imagePatterns()), u"zifferblatt",
+                 kMaxDialImageFileBytes, sharedImagePlace(), [this](const QString& path) {
+                     editSettings([&](AppSettings& next) { next.dialImagePath = path; });
+                     editSettings([](AppSettings& next) { next.useCustomDial = true; });
+                 });
 }
 
 std::optional<QString> AppModel::dialImageWarning() const {
@@ -444,19 +450,19 @@ bool AppModel::isStopwatchActive(int index) const {
 
 void AppModel::chooseAlarmSoundFile(const SoundSlot& slot) {
     if (!sound(slot)) return;
-    const std::optional<QString> path =
-        importPicked(FileRequest::sounds(tr("Alarmton auswählen"), audioPatterns()), u"ton", soundPlace(slot));
-    if (!path) return;
-    auto edit = [&](auto&& change) {
-        editSettings([&](AppSettings& next) {
-            SoundSettings& s = slot.kind == SoundSlot::Kind::alarm
-                                   ? next.alarms[std::size_t(slot.index)].sound
-                                   : next.countdowns[std::size_t(slot.index)].sound;
-            change(s);
-        });
-    };
-    edit([&](SoundSettings& s) { s.customFilePath = *path; });
-    edit([](SoundSettings& s) { s.source = SoundSource::customFile; });
+    importPicked(FileRequest::sounds(tr("Alarmton auswählen"), audioPatterns()), u"ton", kMaxSoundFileBytes,
+                 soundPlace(slot), [this, slot](const QString& path) {
+                     auto edit = [&](auto&& change) {
+                         editSettings([&](AppSettings& next) {
+                             SoundSettings& s = slot.kind == SoundSlot::Kind::alarm
+                                                    ? next.alarms[std::size_t(slot.index)].sound
+                                                    : next.countdowns[std::size_t(slot.index)].sound;
+                             change(s);
+                         });
+                     };
+                     edit([&](SoundSettings& s) { s.customFilePath = path; });
+                     edit([](SoundSettings& s) { s.source = SoundSource::customFile; });
+                 });
 }
 
 void AppModel::previewSound(const SoundSlot& slot) {

@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <future>
 #include <nlohmann/json.hpp>
 
@@ -118,6 +121,7 @@ SettingsService::SettingsService(AppPaths paths, QObject* parent)
 }
 
 SettingsService::~SettingsService() {
+    m_importsCancelled->store(true);
     {
         std::lock_guard lock(m_queueMutex);
         m_stopping = true;
@@ -217,7 +221,7 @@ SettingsLoadResult SettingsService::load() {
     result.failed = true;
     QString message =
         tr("Die Einstellungen konnten nicht geladen werden (%1). Es werden Standardwerte verwendet.")
-            .arg(reason);
+            .arg(asClause(reason));
     if (setAside && !backUpDamagedFile()) {
         m_protectDamagedFile = true;
         message += u' ' + tr("Die beschädigte Datei konnte nicht gesichert werden und wird bis zum nächsten "
@@ -352,31 +356,90 @@ QString SettingsService::importedFileName(const QString& pickedFileName, QString
     return head + cutToGraphemes(base, kMaxImportBaseGraphemes, std::max<qsizetype>(budget, 0)) + tail;
 }
 
-std::optional<QString> SettingsService::importSoundFile(const QString& pickedPath, QStringView prefix,
-                                                        std::optional<QString>* failure) {
-    const auto fail = [&](const QString& reason) -> std::optional<QString> {
-        const QString message = importFailed(reason);
-        setLastError(message);
-        if (failure) *failure = message;
-        return std::nullopt;
-    };
-    const QString media = mediaDirectory();
+namespace {
+
+struct ImportOutcome {
+    std::optional<QString> path;
+    std::optional<QString> failure;
+};
+
+// The whole import, touching nothing of the service: it may run on a thread
+// of the pool while the service goes away.
+ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, const QString& prefix, qint64 maxBytes,
+                            const std::atomic<bool>* cancel) {
+    const auto fail = [](const QString& reason) { return ImportOutcome{std::nullopt, importFailed(reason)}; };
+    // Judged before anything is made or copied: neither the player nor the
+    // dial reader would take a file beyond the bound, and copying it would
+    // only fill the disk.
+    struct stat picked {};
+    if (::stat(QFile::encodeName(pickedPath).constData(), &picked) != 0) {
+        // Gone since it was picked (or a link to nowhere): no folder is
+        // missing, whatever ENOENT says elsewhere.
+        if (errno == ENOENT) return fail(tr("Die gewählte Datei gibt es nicht mehr"));
+        return fail(describeFileError(errno));
+    }
+    if (!S_ISREG(picked.st_mode)) return fail(describeFileError(kNotARegularFile));
+    if (picked.st_size > maxBytes) return fail(describeTooLarge(picked.st_size, maxBytes));
+
     if (!QDir().mkpath(media)) return fail(folderNotCreated(media));
     const QString base = lastPathComponent(pickedPath);
     QString destination;
     // The copy would replace a file of the same name, which another setting
     // may use: a tag that is taken is drawn anew.
     for (int attempt = 0; attempt < 8 && destination.isEmpty(); ++attempt) {
-        const QString candidate = media + u'/' + importedFileName(base, prefix, newUuidText().left(6));
+        const QString candidate = media + u'/' + SettingsService::importedFileName(base, prefix, newUuidText().left(6));
         struct stat entry {};
         if (::lstat(QFile::encodeName(candidate).constData(), &entry) != 0 && errno == ENOENT)
             destination = candidate;
     }
     if (destination.isEmpty()) return fail(describeFileError(EEXIST));
-    const WriteOutcome copied = copyRegularFile(pickedPath, destination);
+    const WriteOutcome copied = copyRegularFile(pickedPath, destination, maxBytes, cancel);
+    if (copied.error == EFBIG) {
+        // Grown past the bound since it was judged.
+        struct stat now {};
+        const qint64 size = ::stat(QFile::encodeName(pickedPath).constData(), &now) == 0 ? now.st_size : maxBytes + 1;
+        return fail(describeTooLarge(std::max(size, maxBytes + 1), maxBytes));
+    }
     if (!copied.ok()) return fail(describeFileError(copied.error));
-    if (failure) failure->reset();
-    return destination;
+    return {destination, std::nullopt};
+}
+
+}  // namespace
+
+std::optional<QString> SettingsService::importSoundFile(const QString& pickedPath, QStringView prefix,
+                                                        std::optional<QString>* failure, qint64 maxBytes) {
+    const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr);
+    if (outcome.failure) setLastError(outcome.failure);
+    if (failure) *failure = outcome.failure;
+    return outcome.path;
+}
+
+void SettingsService::importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
+                                         ImportCompletion completion) {
+    QPointer<SettingsService> self(this);
+    QThreadPool::globalInstance()->start([self, cancelled = m_importsCancelled, media = mediaDirectory(),
+                                          pickedPath, prefix = prefix.toString(), maxBytes,
+                                          completion = std::move(completion)]() mutable {
+        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancelled.get());
+        // Through the application object: this service may be gone by now,
+        // which the pointer tells only on its own thread.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), outcome = std::move(outcome), completion = std::move(completion)] {
+                if (!self) return;
+                if (outcome.failure) self->setLastError(outcome.failure);
+                if (completion) completion(outcome.path, outcome.failure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool SettingsService::isImportedFileName(const QString& name) {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A(?:ton|zifferblatt)-.*-[0-9A-F]{6}\\.([^./]+)\\z"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    return match.hasMatch() && match.captured(1) == match.captured(1).toLower();
 }
 
 void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
@@ -396,26 +459,18 @@ void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
         else if (!read.missing && !read.notRegular)
             return;
     }
-    const QByteArray folder = QFile::encodeName(mediaDirectory());
     // At once, not on the write queue: a queued pass still waiting there
-    // would delete a file the user imports meanwhile (and the temporary file
-    // a copy is written through), because neither is in `referencedPaths`.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(folder.toStdString()), ec);
-    if (ec) return;
-    // Iterating by hand: the range form throws on a failing step.
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::directory_entry& entry = *it;
-        std::error_code statusError;
-        // symlink_status: a link is judged as a link, never by its target.
-        if (entry.symlink_status(statusError).type() != fs::file_type::regular || statusError) continue;
-        const std::string name = entry.path().filename().native();
-        if (keep.contains(QByteArray::fromStdString(name))) continue;
-        if (backup && namesFile(*backup, name)) continue;
-        std::error_code removeError;
-        fs::remove(entry.path(), removeError);
-    }
+    // would delete a file the user imports meanwhile, because it is not in
+    // `referencedPaths`. Only a name an import makes can be ours: a link
+    // named "Medien" may lead to the user's music, and a file of the user's
+    // put into the folder by hand is theirs.
+    removeFilesIn(mediaDirectory(), FolderLink::refuse, [&](const QString& name) {
+        const QString temporaryOf = fileOfTemporaryName(name);
+        if (!isImportedFileName(temporaryOf.isEmpty() ? name : temporaryOf)) return false;
+        const QByteArray encoded = QFile::encodeName(name);
+        if (keep.contains(encoded)) return false;
+        return !backup || !namesFile(*backup, encoded.toStdString());
+    });
 }
 
 }  // namespace corvane

@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -79,21 +81,42 @@ public:
     // of that very write.
     void writeAndNotify(QByteArray data, WriteCompletion completion);
 
+    static constexpr qint64 kNoSizeBound = std::numeric_limits<qint64>::max();
+
     // Copies a picked file into the media folder under a new name built from
-    // `prefix` ("ton", "zifferblatt") and returns the copy's path. A failure
+    // `prefix` ("ton", "zifferblatt") and returns the copy's path. A file
+    // larger than `maxBytes` is refused before anything is copied. A failure
     // also hands its message to `failure`: a write finishing on the queue
     // meanwhile may already have cleared lastError().
     std::optional<QString> importSoundFile(const QString& pickedPath, QStringView prefix,
-                                           std::optional<QString>* failure = nullptr);
+                                           std::optional<QString>* failure = nullptr,
+                                           qint64 maxBytes = kNoSizeBound);
+
+    // The path of the copy, or the message of why there is none.
+    using ImportCompletion =
+        std::function<void(const std::optional<QString>& path, const std::optional<QString>& failure)>;
+    // importSoundFile on a thread of the pool: a large file on a slow disk
+    // takes seconds to copy and sync, and no window may wait for that.
+    // `completion` runs on this object's thread, after lastError() took a
+    // failure's message, and not at all once the service is gone (a copy
+    // still running then stops and leaves nothing behind).
+    void importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
+                            ImportCompletion completion);
 
     // The name an import gives a picked file: prefix-base-tag.extension, the
     // base cut to whole characters as the user sees them.
     static QString importedFileName(const QString& pickedFileName, QStringView prefix, QStringView tag);
+    // Whether `name` is one importedFileName() makes: "ton" or "zifferblatt",
+    // "-", any base, "-", six upper-case hexadecimal digits, "." and a lower
+    // case extension without dots.
+    static bool isImportedFileName(const QString& name);
 
-    // Deletes every regular file in the media folder whose name is not the
-    // last component of one of `referencedPaths` and that the backup of a
-    // damaged settings file does not name. Links, folders and other entries
-    // stay.
+    // Deletes the files an import made (importedFileName, or the temporary
+    // file of such a copy) in the media folder whose names are not the last
+    // component of one of `referencedPaths` and that the backup of a damaged
+    // settings file does not name. Nothing else is ever deleted there: no
+    // file of another name, no link, no folder, and nothing at all when the
+    // media folder is itself a link or no folder.
     void cleanupMedia(const QStringList& referencedPaths);
 
     // Blocks until everything queued so far has run.
@@ -114,6 +137,9 @@ private:
     // Set when a damaged settings file could not be copied aside: no write of
     // this run may then replace the only copy of the user's settings.
     std::atomic<bool> m_protectDamagedFile{false};
+
+    // Set when the service goes: a copy still running on the pool stops.
+    const std::shared_ptr<std::atomic<bool>> m_importsCancelled = std::make_shared<std::atomic<bool>>(false);
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueWake;

@@ -151,7 +151,15 @@ bool WidgetSnapshot::write(const WidgetSnapshot& snapshot, const AppPaths& paths
 }
 
 OwnFileKind WidgetSnapshot::fileKind() {
-    return {kMaxFileBytes, [](const QByteArray& content) { return decode(content).has_value(); }};
+    return {kMaxFileBytes, [](const QByteArray& content) {
+                if (!decode(content)) return false;
+                // Reading forgives a missing field; owning does not. Someone
+                // else's {"clocks": []} reads as an empty snapshot, but only
+                // a file with every key the encoder always writes is one.
+                const ReadJson root = ReadJson::parse(content.cbegin(), content.cend(), nullptr, false);
+                return root.is_object() && root.contains("clocks") && root.contains("digital") &&
+                       root.contains("fontFamily") && root.contains("theme");
+            }};
 }
 
 }  // namespace corvane

@@ -68,7 +68,8 @@ struct WidgetSnapshot {
     // then and only then.
     static bool write(const WidgetSnapshot& snapshot, const AppPaths& paths);
 
-    // What counts as a snapshot file of ours: one that decodes.
+    // What counts as a snapshot file of ours, to follow a link to: one that
+    // decodes and holds every key encode() writes but "nextAlarm".
     static OwnFileKind fileKind();
 };
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
@@ -80,11 +81,11 @@ WriteOutcome replaceWith(const QString& path, const std::function<int(int fd)>& 
     const QByteArray destination = QFile::encodeName(path);
     const QByteArray folder = folderOf(destination);
 
-    // The old file's permissions carry over; only a regular file's count, a
-    // link's target is none of our business.
-    std::optional<mode_t> mode;
-    struct stat old {};
-    if (::lstat(destination.constData(), &old) == 0 && S_ISREG(old.st_mode)) mode = old.st_mode & 07777;
+    // The old file's permissions and owner carry over; only a regular
+    // file's count, a link's target is none of our business. (A link to a
+    // file of ours arrives here as that file's own path.)
+    std::optional<struct stat> old;
+    if (struct stat info {}; ::lstat(destination.constData(), &info) == 0 && S_ISREG(info.st_mode)) old = info;
 
     QByteArray temporary;
     int fd = -1;
@@ -105,7 +106,15 @@ WriteOutcome replaceWith(const QString& path, const std::function<int(int fd)>& 
         return WriteOutcome{error, stage};
     };
 
-    if (mode) ::fchmod(fd, *mode);
+    if (old) {
+        // Run as root, the new file would be root's: a user's own file would
+        // no longer be theirs to change. Changing the owner is allowed only
+        // to root; for anyone else it is the same owner anyway, and a
+        // refusal costs nothing. Before the mode, which a change of owner
+        // may strip of its set-id bits.
+        if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)!::fchown(fd, old->st_uid, old->st_gid);
+        ::fchmod(fd, old->st_mode & 07777);
+    }
     if (const int error = fill(fd)) return fail(error, WriteStage::write);
     if (const int fault = injectedFault(WriteStage::sync)) return fail(fault, WriteStage::sync);
     if (::fsync(fd) != 0) return fail(errno, WriteStage::sync);
@@ -129,7 +138,8 @@ WriteOutcome replaceFile(const QString& path, QByteArrayView bytes) {
     return replaceWith(path, [bytes](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
 }
 
-WriteOutcome copyRegularFile(const QString& source, const QString& destination, std::optional<qint64> maxBytes) {
+WriteOutcome copyRegularFile(const QString& source, const QString& destination, std::optional<qint64> maxBytes,
+                             const std::atomic<bool>* cancel) {
     const QByteArray from = QFile::encodeName(source);
     struct stat info {};
     // Judged before opening: opening some devices already does something.
@@ -150,6 +160,7 @@ WriteOutcome copyRegularFile(const QString& source, const QString& destination, 
         char buffer[64 * 1024];
         qint64 total = 0;
         for (;;) {
+            if (cancel && cancel->load()) return ECANCELED;
             const ssize_t n = ::read(in, buffer, sizeof buffer);
             if (n < 0) {
                 if (errno == EINTR) continue;
@@ -251,18 +262,38 @@ bool isTemporaryNameOf(const QString& candidate, const QString& fileName) {
     return true;
 }
 
-void removeStrayTemporaries(const QString& folder, const QString& fileName) {
-    const QByteArray dir = QFile::encodeName(folder);
-    DIR* listing = ::opendir(dir.constData());
-    if (!listing) return;
+QString fileOfTemporaryName(const QString& candidate) {
+    const qsizetype infix = candidate.size() - kTemporaryTagLength - qsizetype(sizeof kTemporaryInfix - 1);
+    if (infix <= 0) return {};
+    const QString file = candidate.left(infix);
+    return isTemporaryNameOf(candidate, file) ? file : QString();
+}
+
+int removeFilesIn(const QString& folder, FolderLink link, const std::function<bool(const QString& name)>& chosen) {
+    // O_DIRECTORY: a pipe under the folder's name is refused, never opened.
+    const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (link == FolderLink::refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(QFile::encodeName(folder).constData(), flags);
+    if (fd < 0) return 0;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return 0;
+    }
+    const int at = ::dirfd(listing);
+    int removed = 0;
     while (const dirent* entry = ::readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isTemporaryNameOf(name, fileName)) continue;
-        const QByteArray full = dir + '/' + entry->d_name;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (!chosen(QFile::decodeName(entry->d_name))) continue;
         struct stat info {};
-        if (::lstat(full.constData(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(full.constData());
+        if (::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(at, entry->d_name, 0) == 0) ++removed;
     }
     ::closedir(listing);
+    return removed;
+}
+
+void removeStrayTemporaries(const QString& folder, const QString& fileName) {
+    removeFilesIn(folder, FolderLink::follow, [&](const QString& name) { return isTemporaryNameOf(name, fileName); });
 }
 
 void removeStrayTemporariesOf(const QString& path, const OwnFileKind& kind) {
@@ -311,11 +342,24 @@ QString describeFileError(int error) {
         case ENXIO:
         case ENODEV:
             return tr("Kein Gerät unter diesem Namen");
+        case ECANCELED:
+            return tr("Abgebrochen");
         default:
             break;
     }
     const char* name = ::strerrorname_np(error);
     return tr("Systemfehler %1").arg(name ? QString::fromLatin1(name) : QString::number(error));
+}
+
+QString describeTooLarge(qint64 size, qint64 maxBytes) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const auto text = [&](qint64 bytes) {
+        if (bytes < 1024) return tr("%1 Bytes").arg(bytes);
+        // "4,3 GB", and "512 MB" rather than "512,0 MB".
+        QString size = german.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+        return size.replace(german.decimalPoint() + QStringLiteral("0 "), QStringLiteral(" "));
+    };
+    return tr("Die Datei ist zu groß (%1, höchstens %2)").arg(text(size), text(maxBytes));
 }
 
 namespace testing {

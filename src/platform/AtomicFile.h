@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -33,14 +34,17 @@ struct WriteOutcome {
 };
 
 // Replaces `path` with `bytes`. The folder must exist. A regular file already
-// at `path` lends the new one its permissions.
+// at `path` lends the new one its permissions and, where this process may
+// give them, its owner and group.
 WriteOutcome replaceFile(const QString& path, QByteArrayView bytes);
 
 // Copies the regular file `source` to `destination` the same way (a new file
 // appears whole or not at all). Refuses anything but a regular file, and one
-// larger than `maxBytes` (EFBIG) when a bound is given.
+// larger than `maxBytes` (EFBIG) when a bound is given. Once `cancel` is set
+// the copy stops (ECANCELED) and leaves nothing behind.
 WriteOutcome copyRegularFile(const QString& source, const QString& destination,
-                             std::optional<qint64> maxBytes = std::nullopt);
+                             std::optional<qint64> maxBytes = std::nullopt,
+                             const std::atomic<bool>* cancel = nullptr);
 
 struct ReadOutcome {
     std::optional<QByteArray> bytes;  // absent on any failure
@@ -81,10 +85,32 @@ WriteOutcome replaceOwnFile(const QString& path, QByteArrayView bytes, const Own
 
 // The name a replacement of `fileName` writes through before its rename.
 bool isTemporaryNameOf(const QString& candidate, const QString& fileName);
+// The file a temporary name of ours belongs to ("a.wav.tmp.Ab3xZ9" gives
+// "a.wav"); empty for any other name.
+QString fileOfTemporaryName(const QString& candidate);
+
+// How removeFilesIn treats a folder that is itself a symbolic link.
+enum class FolderLink {
+    // Our own folder, which the user may have moved elsewhere and linked in:
+    // deleting there what only we ever write is as safe as writing there.
+    follow,
+    // A folder whose files we would pick by what is missing from a list:
+    // through a link that could be any folder of the user's, so nothing is
+    // deleted at all. Nor when the name holds no folder.
+    refuse,
+};
+
+// Deletes the regular files directly in `folder` whose names `chosen` picks
+// and returns how many went. The folder is opened once, and every look and
+// every deletion is made relative to it, so a folder swapped for a link
+// meanwhile is never deleted in; a link, a folder or anything else that is not
+// a regular file stays, whatever its name. A failing deletion is skipped.
+int removeFilesIn(const QString& folder, FolderLink link, const std::function<bool(const QString& name)>& chosen);
 
 // Deletes temporary files that a replacement of `fileName` in `folder` left
 // behind when the process was killed midway. Only regular files whose name
-// this code makes are touched.
+// this code makes are touched (removeFilesIn, following a linked folder: our
+// writes went there too).
 void removeStrayTemporaries(const QString& folder, const QString& fileName);
 
 // The same for the file at `path`, and also beside the file a link under
@@ -94,6 +120,9 @@ void removeStrayTemporariesOf(const QString& path, const OwnFileKind& kind);
 
 // German words for an errno, for the messages the user reads.
 QString describeFileError(int error);
+// The same for a file of `size` bytes where at most `maxBytes` are taken:
+// "Die Datei ist zu groß (4,0 GB, höchstens 512 MB)".
+QString describeTooLarge(qint64 size, qint64 maxBytes);
 
 namespace testing {
 

@@ -6,6 +6,9 @@
 #include "services/BuiltInTone.h"
 #include "services/SystemSounds.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -68,8 +71,15 @@ std::optional<QString> AudioService::fallbackWarning(const SoundSettings& sound)
     case SoundSource::customFile:
         if (!sound.customFilePath || sound.customFilePath->isEmpty())
             return tr("Keine Datei gewählt – der integrierte Standardalarm wird verwendet.");
-        if (!resolveSoundURL(sound))
+        if (!resolveSoundURL(sound)) {
+            // Something is there, but no file to play: a pipe, a socket, a
+            // device or a folder is not "missing", and the user looks for
+            // it in vain if told so.
+            struct stat info {};
+            if (::stat(QFile::encodeName(*sound.customFilePath).constData(), &info) == 0)
+                return tr("Keine gewöhnliche Datei – der integrierte Standardalarm wird verwendet.");
             return tr("Datei nicht gefunden – der integrierte Standardalarm wird verwendet.");
+        }
         return std::nullopt;
     }
     return std::nullopt;
@@ -95,7 +105,7 @@ AudioService::MadePlayer AudioService::makePlayer(const SoundSettings& sound) {
             return result;
         }
         if (made.player) error = tr("Die Datei enthält keine Audiodaten.");
-        result.warning = tr("Audiodatei konnte nicht gelesen werden (%1) – Standardalarm wird verwendet.").arg(error);
+        result.warning = tr("Audiodatei konnte nicht gelesen werden (%1) – Standardalarm wird verwendet.").arg(asClause(error));
     }
     result.player = makeTonePlayer(sound.loop);
     result.isFallback = true;
@@ -193,7 +203,7 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
         return;
     }
 
-    const QString reason = tr("Audiodatei fehlerhaft (%1) – Standardalarm wird verwendet.").arg(*failure);
+    const QString reason = tr("Audiodatei fehlerhaft (%1) – Standardalarm wird verwendet.").arg(asClause(*failure));
     setLastWarning(reason);
     std::unique_ptr<SoundPlayer> tone = makeTonePlayer(ended.sound.loop);
     if (!tone) {

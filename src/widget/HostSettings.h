@@ -47,10 +47,12 @@ public:
     bool autostartEnabled() const;
 
     // Switches the autostart entry on (creating it when there is none) or
-    // off (Hidden=true); false (and nothing changed) when that failed. Every
-    // line of an entry already there stays but ours, and on switching on the
-    // switches that turned it off.
-    bool setAutostart(bool on) const;
+    // off (Hidden=true); false (and nothing changed) when that failed, with
+    // the cause in `reason`. Every line of an entry already there stays but
+    // ours, and on switching on the switches that turned it off. A link
+    // under the entry's name is replaced by a whole entry of ours, never
+    // written through.
+    bool setAutostart(bool on, QString* reason = nullptr) const;
 
     // The Exec value that starts `program` with no arguments.
     static QString desktopExec(const QString& program);

@@ -129,13 +129,15 @@ void WidgetWindow::keepOnScreen() {
 }
 
 bool WidgetWindow::setAutostart(bool on) {
-    if (!settings_.setAutostart(on)) {
+    QString reason;
+    if (!settings_.setAutostart(on, &reason)) {
         syncMenu();
+        const QString text =
+            (on ? tr("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden: %1.")
+                : tr("Der Start beim Anmelden konnte nicht ausgeschaltet werden: %1."))
+                .arg(asClause(reason));
         // Not modal for the whole program: the clocks keep running meanwhile.
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvane-Widget"),
-                                    on ? tr("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden.")
-                                       : tr("Der Start beim Anmelden konnte nicht ausgeschaltet werden."),
-                                    QMessageBox::Ok, this);
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvane-Widget"), text, QMessageBox::Ok, this);
         box->setPalette(snapshotPalette());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -94,10 +94,10 @@ TEST(StartUp, TheLoadMessageStaysUntilTheUsersOwnChangeIsSaved) {
 TEST(StartUp, CleanupKeepsEveryReferencedFileOnly) {
     ModelHarness h;
     const QString media = h.mediaFolder();
-    const QString countdownSound = media + QStringLiteral("/ton-gong.wav");
-    const QString clockImage = media + QStringLiteral("/zifferblatt-uhr.png");
-    const QString sharedImage = media + QStringLiteral("/zifferblatt-alle.png");
-    const QString orphan = media + QStringLiteral("/ton-weg.wav");
+    const QString countdownSound = media + QStringLiteral("/ton-gong-A1B2C3.wav");
+    const QString clockImage = media + QStringLiteral("/zifferblatt-uhr-D4E5F6.png");
+    const QString sharedImage = media + QStringLiteral("/zifferblatt-alle-0F0F0F.png");
+    const QString orphan = media + QStringLiteral("/ton-weg-ABCDEF.wav");
     for (const QString& p : {countdownSound, clockImage, sharedImage, orphan}) touch(p);
 
     AppSettings s = ModelHarness::quietSettings();

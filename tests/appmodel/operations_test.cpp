@@ -266,6 +266,7 @@ TEST(ClockDesign, ChoosingImagesImportsAndAFailedImportIsShown) {
 
     answers->answers = {h.dir.path() + QStringLiteral("/weg.png")};
     m.chooseDialImage(plain);
+    ModelHarness::settle();  // the copy is made off the main thread
     EXPECT_EQ(m.settings(), before);
     ASSERT_TRUE(m.settingsService().lastError());
     EXPECT_TRUE(m.settingsService().lastError()->startsWith(
@@ -273,17 +274,20 @@ TEST(ClockDesign, ChoosingImagesImportsAndAFailedImportIsShown) {
 
     answers->answers = {picked, picked};
     m.chooseDialImage(plain);
+    ModelHarness::settle();
     const ClockEntry& a = m.settings().clocks[0];
     ASSERT_TRUE(a.dialImagePath);
     EXPECT_TRUE(a.dialImagePath->startsWith(h.mediaFolder() + QStringLiteral("/zifferblatt")));
     EXPECT_TRUE(QFile::exists(*a.dialImagePath));
     EXPECT_EQ(a.dialStyle, DialStyle::elegant);  // the global style becomes its own
     m.chooseDialImage(styled);
+    ModelHarness::settle();
     EXPECT_TRUE(m.settings().clocks[1].dialImagePath);
     EXPECT_EQ(m.settings().clocks[1].dialStyle, DialStyle::roman);
 
     answers->answers = {picked};
     m.chooseSharedDialImage();
+    ModelHarness::settle();
     EXPECT_EQ(answers->titles.back(), QStringLiteral("Zifferblatt-Bild auswählen"));
     ASSERT_TRUE(m.settings().dialImagePath);
     EXPECT_TRUE(QFile::exists(*m.settings().dialImagePath));

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimer>
+#include <functional>
 
+#include "TestWait.h"
 #include "appmodel/ModelHarness.h"
 #include "platform/system/AudioDecoder.h"
 #include "services/AudioService.h"
@@ -88,6 +92,7 @@ TEST(SoundSlots, ChoosingAnOwnFileImportsItAndCancellingChangesNothing) {
 
     answers->answers = {h.dir.path() + QStringLiteral("/fehlt.mp3")};  // the copy fails
     m.chooseAlarmSoundFile(slot);
+    ModelHarness::settle();  // the copy is made off the main thread
     EXPECT_EQ(m.settings(), before);
     EXPECT_TRUE(m.settingsService().lastError());
 
@@ -101,6 +106,7 @@ TEST(SoundSlots, ChoosingAnOwnFileImportsItAndCancellingChangesNothing) {
     int changes = 0;
     QObject::connect(&m, &AppModel::settingsChanged, [&] { ++changes; });
     m.chooseAlarmSoundFile(slot);
+    ModelHarness::settle();
     EXPECT_EQ(changes, 2);  // the path, then the source
     const SoundSettings& chosen = *m.sound(slot);
     EXPECT_EQ(chosen.source, SoundSource::customFile);
@@ -187,7 +193,7 @@ TEST(SoundSlots, APreviewThatCannotPlayKeepsItsReasonUntilOnePlays) {
     m.previewSound(own);
     EXPECT_EQ(m.audio().previewOwner(), QStringLiteral("alarm-3"));
     EXPECT_EQ(m.previewProblem(own),
-              QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes Format.) – Standardalarm wird verwendet."));
+              QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes Format) – Standardalarm wird verwendet."));
 
     // A missing system sound: its editor already says so, no second line.
     m.editSettings([](AppSettings& next) {
@@ -216,6 +222,7 @@ TEST(SoundSlots, AFailedImportIsKeptForItsPlaceUntilItsRowChanges) {
     const AppSettings before = m.settings();
     answers->answers = {pipe};
     m.chooseAlarmSoundFile(slot);
+    ModelHarness::settle();
     EXPECT_EQ(m.settings(), before);
     const std::optional<QString> message = m.soundImportProblem(slot);
     ASSERT_TRUE(message);
@@ -237,6 +244,7 @@ TEST(SoundSlots, AFailedImportIsKeptForItsPlaceUntilItsRowChanges) {
 
     answers->answers = {pipe};
     m.chooseAlarmSoundFile(slot);
+    ModelHarness::settle();
     ASSERT_TRUE(m.soundImportProblem(slot));
     const QString good = h.dir.path() + QStringLiteral("/Gong.mp3");
     {
@@ -246,6 +254,58 @@ TEST(SoundSlots, AFailedImportIsKeptForItsPlaceUntilItsRowChanges) {
     }
     answers->answers = {good};
     m.chooseAlarmSoundFile(slot);
+    ModelHarness::settle();
     EXPECT_EQ(m.soundImportProblem(slot), std::nullopt);
     EXPECT_EQ(m.sound(slot)->source, SoundSource::customFile);
+}
+
+// Any file can be picked ("Alle Dateien"): a film as an alarm sound, a
+// disk image as a dial. What neither the player nor the dial would take is
+// refused before a byte is copied, with its size under the row it was picked
+// for, and no window waits for the pick meanwhile.
+TEST(SoundSlots, AFileTooLargeToUseIsRefusedWithoutHoldingUpTheWindows) {
+    const SoundSlot slot{SoundSlot::Kind::alarm, 2};
+    const struct {
+        const char* what;
+        qint64 size;
+        std::function<void(AppModel&)> pick;
+        std::function<std::optional<QString>(const AppModel&)> problem;
+        const char* reason;
+    } cases[] = {
+        {"a film as a sound", qint64(5) * 1024 * 1024 * 1024, [&](AppModel& m) { m.chooseAlarmSoundFile(slot); },
+         [&](const AppModel& m) { return m.soundImportProblem(slot); }, "Die Datei ist zu groß (5 GB, höchstens 512 MB)"},
+        {"a disk image as the dial", qint64(3) * 1024 * 1024 * 1024 / 2, [](AppModel& m) { m.chooseSharedDialImage(); },
+         [](const AppModel& m) { return m.sharedImageImportProblem(); },
+         "Die Datei ist zu groß (1,5 GB, höchstens 256 MB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelHarness h;
+        auto chooser = std::make_unique<FakeChooser>();
+        FakeChooser* answers = chooser.get();
+        h.fileChooser = std::move(chooser);
+        AppModel& m = h.make();
+        const QString picked = h.dir.path() + QStringLiteral("/Urlaub.mp4");
+        {
+            QFile film(picked);
+            ASSERT_TRUE(film.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(film.resize(c.size));  // sparse: it takes no room
+        }
+        const AppSettings before = m.settings();
+        answers->answers = {picked};
+
+        // A timer due 10 ms after the pick must not wait for the file.
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<qint64> answeredAt;
+        QTimer::singleShot(10, [&] { answeredAt = clock.elapsed(); });
+        c.pick(m);
+        ASSERT_TRUE(test::waitUntil([&] { return answeredAt.has_value(); }, 5000));
+        EXPECT_LT(*answeredAt, 100);
+
+        ASSERT_TRUE(test::waitUntil([&] { return c.problem(m).has_value(); }, 5000));
+        EXPECT_EQ(c.problem(m), QStringLiteral("Datei konnte nicht übernommen werden: ") + QString::fromUtf8(c.reason));
+        EXPECT_EQ(m.settings(), before);
+        EXPECT_FALSE(QFileInfo::exists(h.mediaFolder()));
+    }
 }

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -362,42 +365,168 @@ TEST_F(SettingsServiceTest, ImportCopiesIntoTheMediaFolderOrSaysWhyNot) {
     }
 }
 
-TEST_F(SettingsServiceTest, CleanupDeletesOnlyUnreferencedRegularFiles) {
+TEST_F(SettingsServiceTest, CleanupDeletesOnlyUnreferencedCopiesOfItsOwn) {
     SettingsService service(paths);
     const QString media = service.mediaDirectory();
     const QString outside = root.path() + QStringLiteral("/woanders.wav");
     writeFile(outside, "fremd");
-    for (const char* name :
-         {"ton-behalten.wav", "ton-alt.wav", "Ton-Behalten.WAV", ".versteckt", "Ordner/drin.wav"}) {
-        writeFile(media + u'/' + QString::fromUtf8(name), "x");
-    }
-    ASSERT_TRUE(QFile::link(outside, media + QStringLiteral("/verweis.wav")));
-    ASSERT_TRUE(
-        QFile::link(media + QStringLiteral("/ton-alt.wav"), media + QStringLiteral("/verweis-innen.wav")));
+    // Copies of ours: one in use, two stale, and what a killed copy left.
+    // Beside them files that only look alike, and the user's own.
+    const QStringList ours{"ton-behalten-ABC123.wav", "ton-alt-ABC124.wav", "zifferblatt-Bild-DEF456.png",
+                           "ton-halb-000000.mp3.tmp.Ab3xZ9"};
+    const QStringList users{"ton-alt.wav", "Ton-Behalten-ABC123.WAV", "ton-x-abc123.wav", "ton-x-ABC123.WAV",
+                            "ton-x-ABC12.wav", ".versteckt", "Lieblingslied.mp3", "Ordner/ton-drin-ABC123.wav"};
+    for (const QString& name : ours + users) writeFile(media + u'/' + name, "x");
+    ASSERT_TRUE(QFile::link(outside, media + QStringLiteral("/ton-verweis-ABC125.wav")));
+    ASSERT_TRUE(QFile::link(media + QStringLiteral("/ton-alt-ABC124.wav"),
+                            media + QStringLiteral("/ton-innen-ABC126.wav")));
 
     // A referenced path elsewhere still protects the media file of that name.
-    service.cleanupMedia({QStringLiteral("/irgendwo/ton-behalten.wav"), QString()});
-    service.waitUntilIdle();
+    service.cleanupMedia({QStringLiteral("/irgendwo/ton-behalten-ABC123.wav"), QString()});
 
-    QStringList left =
-        QDir(media).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    left.sort();
-    EXPECT_EQ(left, (QStringList{QStringLiteral("Ordner"), QStringLiteral("ton-behalten.wav"),
-                                 QStringLiteral("verweis-innen.wav"), QStringLiteral("verweis.wav")}));
-    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/Ordner/drin.wav")));
+    EXPECT_EQ(corvane::test::entriesOf(media),
+              (QStringList{".versteckt", "Lieblingslied.mp3", "Ordner", "Ton-Behalten-ABC123.WAV", "ton-alt.wav",
+                           "ton-behalten-ABC123.wav", "ton-innen-ABC126.wav", "ton-verweis-ABC125.wav",
+                           "ton-x-ABC12.wav", "ton-x-ABC123.WAV", "ton-x-abc123.wav"}));
+    EXPECT_TRUE(QFileInfo::exists(media + QStringLiteral("/Ordner/ton-drin-ABC123.wav")));
     EXPECT_EQ(readFile(outside), "fremd");
 
     // No media folder: nothing to do, nothing reported.
     QDir(media).removeRecursively();
     service.cleanupMedia({});
-    service.waitUntilIdle();
     EXPECT_FALSE(service.lastError());
+}
+
+// "Medien" may be a link to the user's music on another disk, or anything
+// else the user or another program put there. The clean-up deletes in a
+// real folder only; behind anything else every file stays, byte for byte,
+// even one that carries the name of a copy of ours. A copy still goes
+// through a link to a folder.
+TEST_F(SettingsServiceTest, CleanupDeletesNothingThroughALinkOrInWhatIsNoFolder) {
+    const QStringList userFiles{"Lieblingslied.mp3", "Urlaub.flac", "notiz.txt", "ton-Alt-ABC123.mp3"};
+    const auto fillUsersFolder = [&](const QString& folder) {
+        for (const QString& name : userFiles) writeFile(folder + u'/' + name, "Inhalt von " + name.toUtf8());
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const QString& media, const QString& elsewhere)> make;
+        bool deletes;
+    } cases[] = {
+        {"a real folder",
+         [&](const QString& media, const QString&) {
+             fillUsersFolder(media);
+             return true;
+         },
+         true},
+        {"a link to a folder",
+         [&](const QString& media, const QString& elsewhere) {
+             fillUsersFolder(elsewhere + QStringLiteral("/Musik"));
+             return QFile::link(elsewhere + QStringLiteral("/Musik"), media);
+         },
+         false},
+        {"a link to a file",
+         [&](const QString& media, const QString& elsewhere) {
+             writeFile(elsewhere + QStringLiteral("/ton-Alt-ABC123.mp3"), "Inhalt");
+             return QFile::link(elsewhere + QStringLiteral("/ton-Alt-ABC123.mp3"), media);
+         },
+         false},
+        {"a dangling link",
+         [&](const QString& media, const QString& elsewhere) {
+             return QFile::link(elsewhere + QStringLiteral("/gibt-es-nicht"), media);
+         },
+         false},
+        {"a FIFO",
+         [&](const QString& media, const QString&) {
+             return ::mkfifo(QFile::encodeName(media).constData(), 0600) == 0;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir scratch;
+        const AppPaths here = AppPaths::under(scratch.path());
+        const QString elsewhere = scratch.path() + QStringLiteral("/anderswo");
+        QDir().mkpath(here.dataFolder);
+        QDir().mkpath(elsewhere);
+        SettingsService service(here);
+        ASSERT_TRUE(c.make(service.mediaDirectory(), elsewhere));
+        const mode_t type = corvane::test::entryType(service.mediaDirectory());
+        // Every file of the user's, wherever it is, with its bytes.
+        const auto snapshot = [&] {
+            std::map<QString, QByteArray> files;
+            for (const QString& folder : {service.mediaDirectory(), elsewhere, elsewhere + QStringLiteral("/Musik")}) {
+                if (!QFileInfo(folder).isDir()) continue;
+                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                    files[folder + u'/' + name] = readFile(folder + u'/' + name);
+            }
+            return files;
+        };
+        const std::map<QString, QByteArray> before = snapshot();
+
+        ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] { service.cleanupMedia({}); }));
+        EXPECT_EQ(corvane::test::entryType(service.mediaDirectory()), type);
+        std::map<QString, QByteArray> expected = before;
+        if (c.deletes) expected.erase(service.mediaDirectory() + QStringLiteral("/ton-Alt-ABC123.mp3"));
+        EXPECT_EQ(snapshot(), expected);
+
+        if (c.what == std::string("a link to a folder")) {
+            const QString picked = scratch.path() + QStringLiteral("/Gong.wav");
+            writeFile(picked, "RIFF");
+            const std::optional<QString> imported = service.importSoundFile(picked, u"ton");
+            ASSERT_TRUE(imported);
+            EXPECT_EQ(readFile(elsewhere + QStringLiteral("/Musik/") + QFileInfo(*imported).fileName()), "RIFF");
+        }
+    }
+}
+
+TEST(ImportedFileNameTest, OnlyTheNamesAnImportMakesAreOurs) {
+    for (const QString& picked : {QStringLiteral("Mein Wecker.MP3"), QStringLiteral("klang"),
+                                  QStringLiteral("alt.tar.WAV"), QStringLiteral(".versteckt"),
+                                  QStringLiteral("a-b-ABC123.ogg"), QStringLiteral("Ünïcødé 🎵.Flac")}) {
+        for (const QStringView prefix : {u"ton", u"zifferblatt"}) {
+            const QString name = SettingsService::importedFileName(picked, prefix, u"0A1B2C");
+            EXPECT_TRUE(SettingsService::isImportedFileName(name)) << name.toStdString();
+        }
+    }
+    for (const char* name : {"ton-alt.wav", "ton--ABC123", "Ton-x-ABC123.wav", "bild-x-ABC123.png", "ton-x-abc123.wav",
+                             "ton-x-ABC12.wav", "ton-x-ABC1234.wav", "ton-x-ABC123.WAV", "ton-x-ABC123.", "xton-x-ABC123.wav",
+                             "ton-x-ABC123.wav.tmp.Ab3xZ9", "Lieblingslied.mp3"}) {
+        EXPECT_FALSE(SettingsService::isImportedFileName(QString::fromUtf8(name))) << name;
+    }
+}
+
+// A pick larger than the player or the dial would take is refused before a
+// byte is copied, at once, and says how large it is.
+TEST_F(SettingsServiceTest, ImportRefusesAFileOverItsBoundBeforeCopying) {
+    const QString picked = root.path() + QStringLiteral("/Film.mp4");
+    {
+        QFile film(picked);
+        ASSERT_TRUE(film.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(film.resize(qint64(5) * 1024 * 1024 * 1024));  // sparse: takes no room
+    }
+    SettingsService service(paths);
+    std::optional<QString> failure;
+    std::optional<QString> imported;
+    QElapsedTimer took;
+    took.start();
+    imported = service.importSoundFile(picked, u"ton", &failure, qint64(512) * 1024 * 1024);
+    EXPECT_LT(took.elapsed(), 100);
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: Die Datei ist zu groß (5 GB, höchstens 512 MB)"));
+    EXPECT_EQ(service.lastError(), failure);
+    EXPECT_FALSE(QFileInfo::exists(service.mediaDirectory()));
+
+    // At the bound it is taken.
+    const QString small = root.path() + QStringLiteral("/Gong.wav");
+    writeFile(small, QByteArray(1000, 'x'));
+    EXPECT_TRUE(service.importSoundFile(small, u"ton", &failure, 1000));
+    EXPECT_FALSE(service.importSoundFile(small, u"ton", &failure, 999));
 }
 
 TEST_F(SettingsServiceTest, AnImportRightAfterACleanupSurvivesWhileWritesAreQueued) {
     SettingsService service(paths);
     const QString media = service.mediaDirectory();
-    writeFile(media + QStringLiteral("/ton-alt.wav"), "x");
+    writeFile(media + QStringLiteral("/ton-alt-ABC123.wav"), "x");
     const QString picked = root.path() + QStringLiteral("/Gong.wav");
     writeFile(picked, "RIFF");
 
@@ -410,7 +539,7 @@ TEST_F(SettingsServiceTest, AnImportRightAfterACleanupSurvivesWhileWritesAreQueu
 
     ASSERT_TRUE(imported);
     EXPECT_TRUE(QFileInfo::exists(*imported));
-    EXPECT_FALSE(QFileInfo::exists(media + QStringLiteral("/ton-alt.wav")));
+    EXPECT_FALSE(QFileInfo::exists(media + QStringLiteral("/ton-alt-ABC123.wav")));
 }
 
 // ---------------------------------------------------------------------------
@@ -823,4 +952,141 @@ TEST_F(SettingsServiceTest, ADamagedFileThatCannotBeRenamedIsCopiedWithinABound)
         }
         EXPECT_EQ(readFile(file), c.damage);
     }
+}
+
+// Every reason why a file could not be loaded stands in the brackets of one
+// sentence: a reason that ends with its own full stop must not leave two
+// behind ("(… groß (200000034 Bytes).). Es werden …").
+TEST_F(SettingsServiceTest, TheLoadMessageHasOneFullStopWhateverItsReason) {
+    const QString file = dataPath(QStringLiteral("settings.json"));
+    QByteArray huge = R"({"UserName": "Anna"})";
+    huge.append(kMaxSettingsFileBytes, ' ');
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString reason;
+    } cases[] = {
+        {"too large", [&] { writeFile(file, huge); },
+         QStringLiteral("Die Datei ist zu groß (%1 Bytes)").arg(huge.size())},
+        {"nested too deep", [&] { writeFile(file, QByteArray(100, '[') + QByteArray(100, ']')); },
+         QStringLiteral("Die Datei ist zu tief verschachtelt")},
+        {"not JSON", [&] { writeFile(file, "kein JSON"); }, QStringLiteral("Kein gültiges JSON (bei Byte 1)")},
+        {"a list", [&] { writeFile(file, "[1, 2]"); }, QStringLiteral("Die oberste Ebene ist kein JSON-Objekt")},
+        {"a pipe", [&] { ::mkfifo(QFile::encodeName(file).constData(), 0600); },
+         QStringLiteral("Keine gewöhnliche Datei")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        QFile::remove(dataPath(QStringLiteral("settings.json.defekt.bak")));
+        c.make();
+        SettingsService service(paths);
+        ASSERT_TRUE(service.load().failed);
+        EXPECT_EQ(service.lastError(), kLoadMessageStart + c.reason + QStringLiteral("). Es werden Standardwerte verwendet."));
+    }
+}
+
+// Run as root, a save would leave the user's file root's. The replacement
+// takes the owner of the file it replaces, through a followed link too.
+TEST_F(SettingsServiceTest, AReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    const uid_t user = 4321;
+    const gid_t group = 4322;
+    const QString target = root.path() + QStringLiteral("/Dotfiles/corvane.json");
+    writeFile(target, SettingsService::encode(settingsNamed(QStringLiteral("Anna"))));
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), user, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    QDir().mkpath(paths.dataFolder);
+    ASSERT_TRUE(QFile::link(target, dataPath(QStringLiteral("settings.json"))));
+    const QString own = dataPath(QStringLiteral("fenster.ini"));
+    writeFile(own, "[CorvaneSettings]\ngeometry=00\n");
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), user, group), 0);
+
+    SettingsService service(paths);
+    ASSERT_FALSE(service.load().failed);
+    ASSERT_TRUE(service.save(settingsNamed(QStringLiteral("Berta"))));
+    ASSERT_TRUE(writeIniGroup(own, SettingsService::windowStateLayout(), {{"geometry", "01"}}).ok());
+    for (const QString& path : {target, own}) {
+        SCOPED_TRACE(path.toStdString());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, user);
+        EXPECT_EQ(info.st_gid, group);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(userNameIn(readFile(target)), QStringLiteral("Berta"));
+}
+
+// The data folder itself moved to another disk and linked in: the user's
+// own layout. Settings are read and written there, a killed save's leftover
+// goes, and the clean-up works in the real "Medien" inside as anywhere.
+TEST_F(SettingsServiceTest, ALinkedDataFolderIsTheUsersOwnLayout) {
+    const QString moved = root.path() + QStringLiteral("/Platte/Corvane");
+    writeFile(moved + QStringLiteral("/settings.json"), SettingsService::encode(settingsNamed(QStringLiteral("Anna"))));
+    writeFile(moved + QStringLiteral("/settings.json.tmp.Ab3xZ9"), "halb");
+    writeFile(moved + QStringLiteral("/Medien/ton-alt-ABC123.mp3"), "alt");
+    writeFile(moved + QStringLiteral("/Medien/Lieblingslied.mp3"), "Lied");
+    QDir().mkpath(QFileInfo(paths.dataFolder).absolutePath());
+    ASSERT_TRUE(QFile::link(moved, paths.dataFolder));
+
+    SettingsService service(paths);
+    const SettingsLoadResult loaded = service.load();
+    ASSERT_FALSE(loaded.failed);
+    EXPECT_EQ(loaded.settings.userName, QStringLiteral("Anna"));
+    service.cleanupMedia({});
+    ASSERT_TRUE(service.save(settingsNamed(QStringLiteral("Berta"))));
+
+    EXPECT_TRUE(QFileInfo(paths.dataFolder).isSymLink());
+    EXPECT_EQ(corvane::test::entriesOf(moved), (QStringList{"Medien", "settings.json"}));
+    EXPECT_EQ(userNameIn(readFile(moved + QStringLiteral("/settings.json"))), QStringLiteral("Berta"));
+    EXPECT_EQ(corvane::test::entriesOf(moved + QStringLiteral("/Medien")), QStringList{"Lieblingslied.mp3"});
+}
+
+// A copy still running when the program ends stops there: nothing half
+// written stays in the media folder, and no completion reaches a model that
+// is gone.
+TEST_F(SettingsServiceTest, ABackgroundImportEndsWithItsService) {
+    const QString picked = root.path() + QStringLiteral("/Gross.wav");
+    writeFile(picked, QByteArray(32 * 1024 * 1024, 'x'));
+    bool completed = false;
+    QString media;
+    {
+        SettingsService service(paths);
+        media = service.mediaDirectory();
+        service.importInBackground(picked, u"ton", SettingsService::kNoSizeBound,
+                                   [&](const std::optional<QString>&, const std::optional<QString>&) { completed = true; });
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(completed);
+    // Either the copy ended before the service did, whole, or not at all.
+    for (const QString& name : corvane::test::entriesOf(media)) {
+        EXPECT_TRUE(SettingsService::isImportedFileName(name)) << name.toStdString();
+        EXPECT_EQ(QFileInfo(media + u'/' + name).size(), 32 * 1024 * 1024);
+    }
+
+    // With the service alive, the completion brings the copy's path, and a
+    // failure's message also in lastError().
+    SettingsService service(paths);
+    std::optional<QString> path;
+    std::optional<QString> failure;
+    int calls = 0;
+    const auto done = [&](const std::optional<QString>& p, const std::optional<QString>& f) {
+        path = p;
+        failure = f;
+        ++calls;
+    };
+    service.importInBackground(picked, u"ton", SettingsService::kNoSizeBound, done);
+    ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).size(), 32 * 1024 * 1024);
+    EXPECT_FALSE(failure);
+    service.importInBackground(root.path() + QStringLiteral("/fehlt.wav"), u"ton", 100, done);
+    ASSERT_TRUE(spinUntil([&] { return calls == 2; }));
+    EXPECT_FALSE(path);
+    EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: Die gewählte Datei gibt es nicht mehr"));
+    EXPECT_EQ(service.lastError(), failure);
 }

@@ -370,7 +370,11 @@ TEST_F(WidgetSnapshotFile, OddThingsUnderItsNameAreReplacedNotWrittenThrough) {
         ASSERT_TRUE(corvane::test::makeOddity(what, target, elsewhere));
         bool written = false;
         ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {
-            EXPECT_EQ(WidgetSnapshot::read(here), std::nullopt);
+            // Reading forgives what owning does not: {"clocks":[]} reads as
+            // an empty snapshot, yet it is someone else's file.
+            if (what != corvane::test::Oddity::linkToForeignJson) {
+                EXPECT_EQ(WidgetSnapshot::read(here), std::nullopt);
+            }
             written = WidgetSnapshot::write(sample(), here);
         }));
         EXPECT_TRUE(written);
@@ -396,6 +400,34 @@ TEST_F(WidgetSnapshotFile, ALinkToASnapshotIsFollowed) {
     EXPECT_EQ(readAll(target), sample().encode());
     EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"widget.json"});
+}
+
+// A link is followed only to a file with every key the snapshot always
+// writes; reading alone forgives missing ones, owning does not.
+TEST(WidgetSnapshotFormat, OnlyAFileWithTheSnapshotsOwnKeysIsOurs) {
+    const auto withoutKey = [](const char* key) {
+        nlohmann::json j = nlohmann::json::parse(sample().encode().toStdString());
+        j.erase(key);
+        return QByteArray::fromStdString(j.dump());
+    };
+    const struct {
+        const char* what;
+        QByteArray content;
+        bool ours;
+    } cases[] = {
+        {"a snapshot", sample().encode(), true},
+        {"a snapshot without clocks", WidgetSnapshot().encode(), true},
+        {"someone's {\"clocks\":[]}", R"({"clocks":[]})", false},
+        {"no theme", withoutKey("theme"), false},
+        {"no font", withoutKey("fontFamily"), false},
+        {"no digital", withoutKey("digital"), false},
+        {"not JSON", "widget", false},
+    };
+    const corvane::OwnFileKind kind = WidgetSnapshot::fileKind();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kind.isOurs(c.content), c.ours);
+    }
 }
 
 TEST(JsonNesting, ClosersFirstBuyNoExtraDepth) {

@@ -94,12 +94,19 @@ TEST(AudioDecoder, BrokenFilesGiveAGermanReasonInsteadOfAudio) {
         {fixture("notes.mp3"), "Unbekanntes oder beschädigtes Audioformat."},
         {fixture("empty.wav"), "Die Datei ist leer."},
         {dir.filePath("missing.wav"), "Die Datei kann nicht geöffnet werden."},
-        {dir.path(), "Die Datei kann nicht geöffnet werden."},
+        {dir.path(), "Keine gewöhnliche Datei."},
         // Never opened: a pipe would block, a device never end.
-        {dir.filePath("pipe.wav"), "Die Datei kann nicht geöffnet werden."},
-        {QStringLiteral("/dev/zero"), "Die Datei kann nicht geöffnet werden."},
+        {dir.filePath("pipe.wav"), "Keine gewöhnliche Datei."},
+        {QStringLiteral("/dev/zero"), "Keine gewöhnliche Datei."},
+        // Never read: more than the player would ever keep.
+        {dir.filePath("film.wav"), "Die Datei ist zu groß (600 MB, höchstens 512 MB)."},
     };
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.wav")).constData(), 0600), 0);
+    {
+        QFile film(dir.filePath("film.wav"));
+        ASSERT_TRUE(film.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(film.resize(qint64(600) * 1024 * 1024));  // sparse
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         DecodeResult r;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostileFiles.h"
 #include "platform/system/FakeSoundPlayer.h"
 #include "platform/system/PulseAudio.h"
 #include "services/AudioService.h"
@@ -70,6 +71,16 @@ TEST_F(AudioServiceTest, FallbackWarningsNameWhyTheToneWillPlay) {
         QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.");
     const QString noChoice = QStringLiteral("Keine Datei gewählt – der integrierte Standardalarm wird verwendet.");
     const QString notFound = QStringLiteral("Datei nicht gefunden – der integrierte Standardalarm wird verwendet.");
+    // Something is there, but nothing to play: the user is not sent looking
+    // for a file that is missing.
+    const QString notAFile =
+        QStringLiteral("Keine gewöhnliche Datei – der integrierte Standardalarm wird verwendet.");
+    const QString pipe = dir.filePath(QStringLiteral("rohr.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socket = dir.filePath(QStringLiteral("s.mp3"));
+    ASSERT_TRUE(corvane::test::makeOddity(corvane::test::Oddity::socket, socket, dir.path()));
+    const QString dangling = dir.filePath(QStringLiteral("weg.mp3"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gibt-es-nicht.mp3")), dangling));
 
     struct Case {
         SoundSource source;
@@ -88,7 +99,11 @@ TEST_F(AudioServiceTest, FallbackWarningsNameWhyTheToneWillPlay) {
         {SoundSource::customFile, {}, std::nullopt, noChoice},
         {SoundSource::customFile, {}, QString(), noChoice},
         {SoundSource::customFile, {}, dir.filePath(QStringLiteral("gone.mp3")), notFound},
-        {SoundSource::customFile, {}, dir.path(), notFound},
+        {SoundSource::customFile, {}, dir.path(), notAFile},
+        {SoundSource::customFile, {}, pipe, notAFile},
+        {SoundSource::customFile, {}, socket, notAFile},
+        {SoundSource::customFile, {}, QStringLiteral("/dev/zero"), notAFile},
+        {SoundSource::customFile, {}, dangling, notFound},
         {SoundSource::customFile, {}, song, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -163,10 +178,13 @@ TEST_F(AudioServiceTest, UnreadableOrEmptyFileFallsBackToTheToneWithItsReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {{0.0, QString(), true}, "Die Datei enthält keine Audiodaten."},
-        {{-1.0, QString(), true}, "Die Datei enthält keine Audiodaten."},
+        // The reason's own full stop goes: one sentence, one stop.
+        {{0.0, QString(), true}, "Die Datei enthält keine Audiodaten"},
+        {{-1.0, QString(), true}, "Die Datei enthält keine Audiodaten"},
         {{1.0, QStringLiteral("Unbekanntes oder beschädigtes Audioformat."), true},
-         "Unbekanntes oder beschädigtes Audioformat."},
+         "Unbekanntes oder beschädigtes Audioformat"},
+        {{1.0, QStringLiteral("Die Datei ist zu groß (600 MB, höchstens 512 MB)."), true},
+         "Die Datei ist zu groß (600 MB, höchstens 512 MB)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -216,6 +234,11 @@ TEST_F(AudioServiceTest, FadeStartsSilentAndALaterFailureFallsBackAtFullVolume) 
     deliverQueued();
     EXPECT_EQ(service->lastWarning(),
               QStringLiteral("Audiodatei fehlerhaft (Bitstrom gestört) – Standardalarm wird verwendet."));
+    service->play(AudioChannel::preview, ownFile(), QStringLiteral("p"));
+    factory->last()->failDecoding(QStringLiteral("Die Audiodaten sind beschädigt."));
+    deliverQueued();
+    EXPECT_EQ(service->lastWarning(),
+              QStringLiteral("Audiodatei fehlerhaft (Die Audiodaten sind beschädigt) – Standardalarm wird verwendet."));
 }
 
 TEST_F(AudioServiceTest, AFailingToneFallsSilentInsteadOfRestartingItself) {
@@ -288,7 +311,7 @@ TEST_F(AudioServiceTest, TheReasonForTheFallbackStaysWhenTheToneCannotSoundEithe
          QStringLiteral("Audiodatei konnte nicht gelesen werden (Ungültige Daten) – Standardalarm wird verwendet.") +
              alsoNoTone},
         {"empty file, tone refused", ownFile(), {0.0, QString(), true}, {1.6, QString(), false},
-         QStringLiteral("Audiodatei konnte nicht gelesen werden (Die Datei enthält keine Audiodaten.) – "
+         QStringLiteral("Audiodatei konnte nicht gelesen werden (Die Datei enthält keine Audiodaten) – "
                         "Standardalarm wird verwendet.") +
              alsoNoTone},
         {"missing system sound, tone refused", missingSystem, {}, {1.6, QString(), false},

@@ -261,6 +261,7 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
         EXPECT_EQ(m.highlightedClockID(), id);
     };
     panel->tile(kImage)->click();
+    h.settle();  // the copy is made off the main thread
     EXPECT_TRUE(seenOpen);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowType(), Qt::Popup);

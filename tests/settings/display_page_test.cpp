@@ -158,6 +158,7 @@ TEST(DialGallery, SelectionFollowsStyleAndImageAndTheImageIsReusedWhileItsFileEx
     const QString fresh = writePng(h.dir.filePath(QStringLiteral("neu.png")));
     answers->answers.push_back(fresh);
     QTest::mouseClick(card->chooseButton(), Qt::LeftButton);
+    h.settle();  // the copy is made off the main thread
     EXPECT_EQ(answers->titles.size(), 2u);
     ASSERT_TRUE(m.settings().dialImagePath);
     EXPECT_TRUE(QFile::exists(*m.settings().dialImagePath));

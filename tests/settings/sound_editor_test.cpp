@@ -270,6 +270,14 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
                                                      {"a file gone meanwhile", h.dir.path() + QStringLiteral("/weg.mp3")}};
     // Root reads every file whatever its mode.
     if (::access(QFile::encodeName(locked).constData(), R_OK) != 0) bad.emplace_back("an unreadable file", locked);
+    // A film, far more than the player keeps; sparse, it takes no room.
+    const QString film = h.dir.path() + QStringLiteral("/Urlaubsfilm.mp4");
+    {
+        QFile f(film);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(4) * 1024 * 1024 * 1024));
+    }
+    bad.emplace_back("a file too large to play", film);
 
     const AppSettings before = h.model->settings();
     for (const auto& [what, path] : bad) {
@@ -286,6 +294,11 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
         EXPECT_EQ(editor->fileLabel()->text(), QStringLiteral("Keine Datei ausgewählt"));
         EXPECT_FALSE(neighbour->importProblemShown());
     }
+    // The last one read as the user reads it, size and bound included.
+    EXPECT_EQ(editor->importProblem()->text(), QStringLiteral("Datei konnte nicht übernommen werden: Die Datei ist zu "
+                                                              "groß (4 GB, höchstens 512 MB)"));
+    QDir().mkpath(QStringLiteral(CORVANE_BUILD_DIR "/screenshots"));
+    h.host.grab().save(QStringLiteral(CORVANE_BUILD_DIR "/screenshots/sound-editor-file-too-large.png"));
 
     const QString good = h.dir.path() + QStringLiteral("/klingel.wav");
     {

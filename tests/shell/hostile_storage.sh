@@ -90,6 +90,31 @@ grep -q '"Theme": "Dark"' "$data/settings.json" || e2e_fail "number: theme lost"
 grep -q '"FontSize": 120' "$data/settings.json" || e2e_fail "number: font size not back at its default"
 expect_fresh_file number
 
+# Sounds kept on another disk with "Medien" linked to them: not one file of
+# that folder is deleted, not even one named as Corvane names its copies.
+rm -f "$data/settings.json"
+musik="$E2E_WORK/Musik"
+mkdir -p "$musik"
+printf 'ID3 Lied' > "$musik/Lieblingslied.mp3"
+printf 'fLaC Urlaub' > "$musik/Urlaub.flac"
+printf 'meine Notiz\n' > "$musik/notiz.txt"
+printf 'ID3 alt' > "$musik/ton-Alt-ABC123.mp3"
+cp -a "$musik" "$E2E_WORK/Musik.orig"
+ln -s "$musik" "$data/Medien"
+run_once linked-media
+diff -r "$musik" "$E2E_WORK/Musik.orig" > /dev/null || e2e_fail "linked-media: the user's folder changed"
+[[ -L "$data/Medien" ]] || e2e_fail "linked-media: the link was replaced"
+
+# A real "Medien": an old copy of ours that nothing uses goes, a file the
+# user put there by hand stays.
+rm "$data/Medien"
+mkdir "$data/Medien"
+printf 'ID3 alt' > "$data/Medien/ton-Alt-ABC123.mp3"
+printf 'ID3 Lied' > "$data/Medien/Lieblingslied.mp3"
+run_once own-media
+[[ ! -e "$data/Medien/ton-Alt-ABC123.mp3" ]] || e2e_fail "own-media: an unused copy was kept"
+[[ "$(cat "$data/Medien/Lieblingslied.mp3")" == "ID3 Lied" ]] || e2e_fail "own-media: the user's file was deleted"
+
 # A full disk: the good file stays as it was (needs the right to mount).
 if [[ $(id -u) -eq 0 ]] && mkdir -p "$E2E_WORK/small" && mount -t tmpfs -o size=256k tmpfs "$E2E_WORK/small" 2>/dev/null; then
     trap 'umount -l "$E2E_WORK/small" 2>/dev/null || true; e2e_cleanup' EXIT
@@ -107,4 +132,4 @@ if [[ $(id -u) -eq 0 ]] && mkdir -p "$E2E_WORK/small" && mount -t tmpfs -o size=
 else
     echo "hostile storage: full disk skipped (no permission to mount)"
 fi
-echo "hostile storage: pipe, device link and foreign links set aside, nothing written through; own link followed"
+echo "hostile storage: pipe, device link and foreign links set aside, nothing written through; own link followed; linked media kept"

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSettings>
@@ -158,6 +159,14 @@ TEST(HostSettings, OddThingsWhereTheEntryBelongsNeverHangOrGetWrittenThrough) {
             EXPECT_TRUE(switched);
             EXPECT_EQ(settings.load().autostart, on);
             untouched(elsewhere);
+            // Whatever was written is our own whole entry, with nothing of
+            // what a link led to.
+            if (test::entryType(settings.autostartFile()) == S_IFREG) {
+                const QByteArray entry = readAll(settings.autostartFile());
+                EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\nName=Corvane-Widget\n")) << entry.data();
+                EXPECT_TRUE(entry.contains("\nExec=\"tickora-widget\"\n")) << entry.data();
+                EXPECT_FALSE(entry.contains("Fremd")) << entry.data();
+            }
         }
         EXPECT_EQ(test::entryType(settings.autostartFile()), mode_t(S_IFREG));
         EXPECT_TRUE(readAll(settings.autostartFile()).endsWith("\nHidden=true\n"));
@@ -360,12 +369,14 @@ TEST(HostSettings, ReadsTheEarlierLayoutAndClearsItsLeftovers) {
     EXPECT_FALSE(QFileInfo::exists(stray));
 }
 
-TEST(HostSettings, AutostartFailureIsReported) {
+TEST(HostSettings, AutostartFailureIsReportedWithItsCause) {
     QTemporaryDir config;
     // A file where the autostart folder belongs.
     writeAll(config.filePath(QStringLiteral("autostart")), "not a folder");
     const HostSettings settings(config.path(), QStringLiteral("tickora-widget"));
-    EXPECT_FALSE(settings.setAutostart(true));
+    QString reason;
+    EXPECT_FALSE(settings.setAutostart(true, &reason));
+    EXPECT_EQ(reason, QStringLiteral("Ein Teil des Pfads ist kein Ordner"));
     EXPECT_FALSE(settings.load().autostart);
 }
 
@@ -502,6 +513,38 @@ TEST(WidgetWindow, AutostartThatCannotBeWrittenStaysOff) {
     autostart->trigger();
     EXPECT_FALSE(autostart->isChecked());
     EXPECT_FALSE(window.state().autostart);
+}
+
+// A disk that is full when the entry is written: the message says so, in
+// the words of the cause, and the check mark stays as the entry is.
+TEST(WidgetWindow, AutostartFailureNamesItsCause) {
+    const struct {
+        const char* what;
+        WriteStage stage;
+        int error;
+        const char* cause;
+    } cases[] = {
+        {"full disk", WriteStage::write, ENOSPC, "Kein Speicherplatz mehr frei"},
+        {"read-only disk", WriteStage::create, EROFS, "Das Laufwerk ist schreibgeschützt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowHost h;
+        WidgetWindow window(h.runner, h.zones, h.settings);
+        QAction* autostart = window.contextMenu()->actions()[5];
+        {
+            corvane::testing::ScopedWriteFault fault(c.stage, c.error);
+            autostart->trigger();
+        }
+        EXPECT_FALSE(autostart->isChecked());
+        EXPECT_FALSE(QFileInfo::exists(h.settings.autostartFile()));
+        const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes.front()->text(),
+                  QStringLiteral("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden: %1.")
+                      .arg(QString::fromUtf8(c.cause)));
+        boxes.front()->close();
+    }
 }
 
 // The menu and its messages in the widget's own colours: a dark widget gets

@@ -1,5 +1,6 @@
 #include "platform/system/AudioDecoder.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
 #include <QFile>
@@ -389,7 +390,18 @@ DecodeResult decodeAudioFile(const QString& path) {
     source.file.setFileName(path);
     // A pipe or device named by a hostile settings file would block the open
     // or never end; only a regular file is a sound file.
-    if (!QFileInfo(path).isFile() || !source.file.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        DecodeResult r;
+        r.error = describeFileError(kNotARegularFile) + u'.';
+        return r;
+    }
+    if (info.size() > kMaxSoundFileBytes) {
+        DecodeResult r;
+        r.error = describeTooLarge(info.size(), kMaxSoundFileBytes) + u'.';
+        return r;
+    }
+    if (!info.isFile() || !source.file.open(QIODevice::ReadOnly)) {
         DecodeResult r;
         r.error = tr("Die Datei kann nicht geöffnet werden.");
         return r;

@@ -44,4 +44,13 @@ const QStringList& decodableExtensions();
 // allowed to take the machine's memory (about 25 minutes of stereo 44.1 kHz).
 inline constexpr qint64 kMaxDecodedPcmBytes = qint64(256) * 1024 * 1024;
 
+// Upper bound on the file itself, refused before it is read; also what a
+// pick takes over as a sound at most. The player keeps the file's own rate
+// and at most two channels of 16-bit samples, up to kMaxDecodedPcmBytes. For
+// that much sound a compressed file holds far fewer bytes, a plain 16-bit
+// one as many, and one of 24- or 32-bit samples at most twice as many. A
+// larger file is a film, or sound longer than the player keeps (or surround
+// sound beyond that length, which is refused too).
+inline constexpr qint64 kMaxSoundFileBytes = 2 * kMaxDecodedPcmBytes;
+
 }  // namespace corvane
