@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -128,6 +129,12 @@ inline mode_t entryType(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
+// The permission bits of what `path` names (through a link).
+inline mode_t permissionsOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
+}
+
 // Whether nothing foreign was touched: the device is still a device, the
 // foreign file holds what it held.
 inline void expectForeignUntouched(Oddity what, const QString& elsewhere) {
@@ -165,7 +172,9 @@ public:
     FullDisk() {
         if (::geteuid() != 0 || !folder_.isValid()) return;
         const QByteArray where = QFile::encodeName(folder_.path());
-        mounted_ = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+        // Few inodes, so that fillInodes() is quick.
+        mounted_ = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                           "size=256k,nr_inodes=64,mode=0755") == 0;
     }
     ~FullDisk() {
         if (mounted_) ::umount2(QFile::encodeName(folder_.path()).constData(), MNT_DETACH);
@@ -192,9 +201,24 @@ public:
             ::close(fd);
         }
     }
+    // Takes every free inode too: a full disk of blocks only still makes a
+    // folder on a tmpfs, where one of ext4 would refuse it.
+    void fillInodes() {
+        for (int i = 0;; ++i) {
+            const int fd = ::open(QFile::encodeName(path() + QStringLiteral("/leer-%1").arg(i)).constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0) {
+                ASSERT_EQ(errno, ENOSPC);
+                return;
+            }
+            ::close(fd);
+        }
+    }
     void makeRoom() {
         QFile::remove(path() + QStringLiteral("/fueller"));
         QFile::remove(path() + QStringLiteral("/rest"));
+        for (const QString& name : QDir(path()).entryList({QStringLiteral("leer-*")}, QDir::Files))
+            QFile::remove(path() + u'/' + name);
     }
 
 private:

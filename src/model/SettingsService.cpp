@@ -63,8 +63,9 @@ bool namesFile(const QByteArray& bytes, const std::string& name) {
     return false;
 }
 
-QString folderNotCreated(const QString& path) {
-    return tr("Der Ordner „%1“ konnte nicht angelegt werden").arg(QDir::toNativeSeparators(path));
+QString folderNotCreated(const QString& path, int error) {
+    return tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
+        .arg(QDir::toNativeSeparators(path), describeFileError(error));
 }
 
 QString saveFailed(const QString& reason) {
@@ -176,12 +177,18 @@ SettingsLoadResult SettingsService::load() {
 
     const QString path = settingsFilePath();
     struct stat entry {};
-    if (::lstat(QFile::encodeName(path).constData(), &entry) != 0 && errno == ENOENT) return result;
+    const int looked = ::lstat(QFile::encodeName(path).constData(), &entry) == 0 ? 0 : errno;
+    if (looked == ENOENT) return result;
 
     QString reason;
     bool setAside = true;
     std::optional<SettingsDecodeResult> decoded;
-    if (S_ISDIR(entry.st_mode)) {
+    if (looked == ENOTDIR) {
+        // The data folder is a file or a pipe (or a link to one): there is
+        // no settings file to lose, and every save says why it cannot write.
+        reason = describeFileError(ENOTDIR);
+        setAside = false;
+    } else if (S_ISDIR(entry.st_mode)) {
         // Nothing of ours to keep, and nothing a save could replace: every
         // save says why it cannot write.
         reason = describeFileError(EISDIR);
@@ -258,8 +265,8 @@ bool SettingsService::write(const QByteArray& data) {
                           "deshalb unverändert.")));
         return false;
     }
-    if (!QDir().mkpath(m_storageDirectory)) {
-        setLastError(saveFailed(folderNotCreated(m_storageDirectory)));
+    if (const int error = makeFolders(m_storageDirectory)) {
+        setLastError(saveFailed(folderNotCreated(m_storageDirectory, error)));
         return false;
     }
     // The user keeps the file elsewhere: the settings file the link leads to
@@ -381,7 +388,7 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
     if (!S_ISREG(picked.st_mode)) return fail(describeFileError(kNotARegularFile));
     if (picked.st_size > maxBytes) return fail(describeTooLarge(picked.st_size, maxBytes));
 
-    if (!QDir().mkpath(media)) return fail(folderNotCreated(media));
+    if (const int error = makeFolders(media)) return fail(folderNotCreated(media, error));
     const QString base = lastPathComponent(pickedPath);
     QString destination;
     // The copy would replace a file of the same name, which another setting

@@ -143,7 +143,7 @@ bool WidgetSnapshot::write(const WidgetSnapshot& snapshot, const AppPaths& paths
     if (const std::optional<QByteArray> existing = readCapped(*path); existing && *existing == bytes)
         return false;
 
-    if (!QDir().mkpath(QFileInfo(*path).absolutePath())) return false;
+    if (makeFolders(QFileInfo(*path).absolutePath()) != 0) return false;
     // The widget may read at any moment: it must see the old file or the new
     // one, never a half-written one. A link to a snapshot is followed; a
     // link to anything else, or a pipe, is replaced, never written through.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -307,10 +308,42 @@ void removeStrayTemporariesOf(const QString& path, const OwnFileKind& kind) {
     removeStrayTemporaries(reached.absolutePath(), reached.fileName());
 }
 
+int makeFolders(const QString& path) {
+    const QByteArray full = QFile::encodeName(QDir::cleanPath(path));
+    struct stat info {};
+    // The common case, a folder that is there, costs one look.
+    if (::stat(full.constData(), &info) == 0 && S_ISDIR(info.st_mode)) return 0;
+    for (qsizetype end = full.startsWith('/') ? 1 : 0; end <= full.size(); ++end) {
+        if (end < full.size() && full.at(end) != '/') continue;
+        const QByteArray folder = full.left(end);
+        if (folder.isEmpty() || folder == "/") continue;
+        // stat, not lstat: a link to a folder is the user's own layout. A
+        // pipe is only looked at, never opened.
+        if (::stat(folder.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+            continue;
+        }
+        if (errno != ENOENT) return errno;
+        // mkdir would not follow it either, but it would say "exists".
+        if (::lstat(folder.constData(), &info) == 0 && S_ISLNK(info.st_mode)) return kDanglingLink;
+        if (::mkdir(folder.constData(), 0700) != 0) {
+            if (errno != EEXIST) return errno;
+            // Made by someone else meanwhile: fine when it is a folder.
+            if (::stat(folder.constData(), &info) != 0) return errno;
+            if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+            continue;
+        }
+        syncFolder(folderOf(folder));
+    }
+    return 0;
+}
+
 QString describeFileError(int error) {
     switch (error) {
         case kNotARegularFile:
             return tr("Keine gewöhnliche Datei");
+        case kDanglingLink:
+            return tr("Die Verknüpfung führt ins Leere");
         case ENOSPC:
         case EDQUOT:
             return tr("Kein Speicherplatz mehr frei");

@@ -25,6 +25,8 @@ enum class WriteStage { create, write, sync, close, rename };
 
 // The error of a copy whose source is a folder, pipe, socket or device.
 inline constexpr int kNotARegularFile = -1;
+// The error of a folder whose name is a symbolic link that leads nowhere.
+inline constexpr int kDanglingLink = -2;
 
 struct WriteOutcome {
     int error = 0;  // errno of the failing step; 0 on success
@@ -117,6 +119,16 @@ void removeStrayTemporaries(const QString& folder, const QString& fileName);
 // that name leads to when replaceOwnFile would write there: a replacement
 // through a link leaves its temporary file in that other folder.
 void removeStrayTemporariesOf(const QString& path, const OwnFileKind& kind);
+
+// Makes the folder `path` and every missing folder above it, each open to
+// its owner only (0700, as the XDG base-directory rules ask for), and each
+// synced into its parent, so that a file written into it and synced survives
+// a power loss together with its folder. A folder already there stays as it
+// is; a link to a folder counts as one (the user's own layout), and nothing is
+// ever made where a dangling link leads. Returns 0 or why not: an errno
+// (ENOTDIR where a file or a pipe stands in the way, ENOSPC, EACCES, ...) or
+// kDanglingLink.
+int makeFolders(const QString& path);
 
 // German words for an errno, for the messages the user reads.
 QString describeFileError(int error);

@@ -52,14 +52,15 @@ bool SettingsWindow::restoreFrame() {
 
 std::optional<QString> SettingsWindow::saveFrame() const {
     // Hex keeps the value a plain INI word. A frame that cannot be stored
-    // costs only the window's place next time; the old one stays whole. A
-    // folder that cannot be made fails the write, which says why.
-    QDir().mkpath(QFileInfo(stateFile_).absolutePath());
+    // costs only the window's place next time; the old one stays whole.
+    const QString failed =
+        tr("Größe und Position des Einstellungsfensters konnten nicht gespeichert werden: ");
+    if (const int error = makeFolders(QFileInfo(stateFile_).absolutePath()))
+        return failed + describeFileError(error);
     const WriteOutcome written = writeIniGroup(stateFile_, SettingsService::windowStateLayout(),
                                                {{geometryKey(), QString::fromLatin1(saveGeometry().toHex())}});
     if (written.ok()) return std::nullopt;
-    return tr("Größe und Position des Einstellungsfensters konnten nicht gespeichert werden: ") +
-           describeFileError(written.error);
+    return failed + describeFileError(written.error);
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event) {

@@ -74,7 +74,7 @@ bool HostSettings::autostartEnabled() const {
 }
 
 bool HostSettings::save(const HostState& state) const {
-    if (!QDir().mkpath(QFileInfo(settingsFile()).absolutePath())) return false;
+    if (makeFolders(QFileInfo(settingsFile()).absolutePath()) != 0) return false;
     QList<QPair<QString, QString>> entries{{QLatin1String(kFamilyKey), familyKey(state.family)}};
     if (state.position) {
         entries.append({QLatin1String(kXKey), QString::number(state.position->x())});
@@ -123,8 +123,9 @@ bool HostSettings::setAutostart(bool on, QString* reason) const {
     }
 
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return fail(tr("Der Ordner „%1“ konnte nicht angelegt werden").arg(QDir::toNativeSeparators(folder)));
+    if (const int error = makeFolders(folder))
+        return fail(tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
+                        .arg(QDir::toNativeSeparators(folder), describeFileError(error)));
     // A link is replaced by the entry itself; what it led to stays as it was.
     const WriteOutcome written = replaceFile(path, DesktopEntry::edited(base, edit).toUtf8());
     if (!written.ok()) return fail(describeFileError(written.error));

@@ -309,3 +309,38 @@ TEST(SoundSlots, AFileTooLargeToUseIsRefusedWithoutHoldingUpTheWindows) {
         EXPECT_FALSE(QFileInfo::exists(h.mediaFolder()));
     }
 }
+
+// A large sound that the player still takes is copied while the windows go
+// on: the pick returns before its copy is made, a timer due meanwhile is not
+// held up, and the copy, once whole, becomes the slot's sound.
+TEST(SoundSlots, ALargePickIsCopiedWhileTheWindowsGoOn) {
+    const SoundSlot slot{SoundSlot::Kind::alarm, 1};
+    ModelHarness h;
+    auto chooser = std::make_unique<FakeChooser>();
+    FakeChooser* answers = chooser.get();
+    h.fileChooser = std::move(chooser);
+    AppModel& m = h.make();
+    const QString picked = h.dir.path() + QStringLiteral("/Hörspiel.flac");
+    const qint64 size = qint64(64) * 1024 * 1024;
+    {
+        QFile f(picked);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));  // sparse to make; the copy writes every byte
+    }
+    const AppSettings before = m.settings();
+    answers->answers = {picked};
+
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> answeredAt;
+    QTimer::singleShot(10, [&] { answeredAt = clock.elapsed(); });
+    m.chooseAlarmSoundFile(slot);
+    EXPECT_EQ(m.settings(), before) << "the pick waited for its copy";
+    ASSERT_TRUE(test::waitUntil([&] { return answeredAt.has_value(); }, 5000));
+    EXPECT_LT(*answeredAt, 100);
+
+    ASSERT_TRUE(test::waitUntil([&] { return m.sound(slot)->source == SoundSource::customFile; }, 30000));
+    ASSERT_TRUE(m.sound(slot)->customFilePath);
+    EXPECT_EQ(QFileInfo(*m.sound(slot)->customFilePath).size(), size);
+    EXPECT_EQ(m.soundImportProblem(slot), std::nullopt);
+}

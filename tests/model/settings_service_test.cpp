@@ -108,6 +108,8 @@ TEST_F(SettingsServiceTest, MissingFolderGivesDefaultsAndFirstSaveCreatesIt) {
 
     ASSERT_TRUE(service.save(settingsNamed(QStringLiteral("Anna"))));
     EXPECT_FALSE(service.lastError());
+    // The user's alone, as any folder of the user's data should be.
+    EXPECT_EQ(corvane::test::permissionsOf(paths.dataFolder), mode_t(0700));
     SettingsService again(paths);
     EXPECT_EQ(again.load().settings.userName, QStringLiteral("Anna"));
 }
@@ -351,6 +353,7 @@ TEST_F(SettingsServiceTest, ImportCopiesIntoTheMediaFolderOrSaysWhyNot) {
     ASSERT_TRUE(imported);
     const QFileInfo info(*imported);
     EXPECT_EQ(info.absolutePath(), service.mediaDirectory());
+    EXPECT_EQ(corvane::test::permissionsOf(service.mediaDirectory()), mode_t(0700));
     EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("ton-Mein Wecker-")));
     EXPECT_TRUE(info.fileName().endsWith(QStringLiteral(".mp3")));
     EXPECT_EQ(readFile(*imported), "RIFF....");
@@ -674,6 +677,72 @@ TEST_F(SettingsServiceTest, AFolderInTheFilesPlaceGetsNoWriteAndAClearMessage) {
     EXPECT_EQ(*service.lastError(), kSaveMessageStart + QStringLiteral("An der Stelle der Datei liegt ein Ordner"));
     EXPECT_EQ(readFile(file + QStringLiteral("/eigenes.txt")), "meins");
     EXPECT_EQ(corvane::test::entriesOf(paths.dataFolder), QStringList{QStringLiteral("settings.json")});
+}
+
+// What stands where the data folder or "Medien" belongs, when it is no
+// folder and no link to one (that is the user's own layout): the save or the
+// copy stops at once and names the folder and why; nothing is written or
+// made where a link leads, and a pipe is never opened. At start-up there is
+// no settings file to set aside, and the message does not claim one.
+TEST_F(SettingsServiceTest, AFolderOfTheChainThatIsNoFolderStopsTheWriteWithItsCause) {
+    const Oddity oddities[] = {Oddity::fifo,
+                               Oddity::socket,
+                               Oddity::linkToDevice,
+                               Oddity::danglingLink,
+                               Oddity::linkToForeignFile,
+                               Oddity::linkToForeignJson};
+    for (const bool media : {false, true}) {
+        for (const Oddity what : oddities) {
+            SCOPED_TRACE(std::string(media ? "Medien: " : "data folder: ") + corvane::test::oddityName(what));
+            QTemporaryDir scratch;
+            const AppPaths here = AppPaths::under(scratch.path());
+            const QString elsewhere = scratch.path() + QStringLiteral("/anderswo");
+            SettingsService service(here);
+            const QString folder = media ? service.mediaDirectory() : here.dataFolder;
+            QDir().mkpath(QFileInfo(folder).absolutePath());
+            ASSERT_TRUE(corvane::test::makeOddity(what, folder, elsewhere));
+            const mode_t type = corvane::test::entryType(folder);
+            const QString why = what == Oddity::danglingLink
+                                    ? QStringLiteral("Die Verknüpfung führt ins Leere")
+                                    : QStringLiteral("Ein Teil des Pfads ist kein Ordner");
+            const QString folderMessage =
+                QStringLiteral("Der Ordner „%1“ konnte nicht angelegt werden (%2)").arg(folder, why);
+
+            if (media) {
+                const QString picked = scratch.path() + QStringLiteral("/Gong.wav");
+                writeFile(picked, "RIFF");
+                std::optional<QString> failure;
+                ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {
+                    EXPECT_FALSE(service.importSoundFile(picked, u"ton", &failure));
+                }));
+                EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: ") + folderMessage);
+            } else {
+                SettingsLoadResult loaded;
+                ASSERT_TRUE(
+                    corvane::test::endsWithin(std::chrono::seconds(5), [&] { loaded = service.load(); }));
+                if (what == Oddity::danglingLink) {
+                    EXPECT_FALSE(loaded.failed);
+                    EXPECT_FALSE(service.lastError());
+                } else {
+                    EXPECT_TRUE(loaded.failed);
+                    EXPECT_EQ(
+                        service.lastError(),
+                        kLoadMessageStart + why + QStringLiteral("). Es werden Standardwerte verwendet."));
+                }
+                bool saved = true;
+                ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {
+                    saved = service.save(settingsNamed(QStringLiteral("Neu")));
+                }));
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(service.lastError(), kSaveMessageStart + folderMessage);
+            }
+            EXPECT_EQ(corvane::test::entryType(folder), type);
+            corvane::test::expectForeignUntouched(what, elsewhere);
+            if (what == Oddity::danglingLink) {
+                EXPECT_FALSE(QFileInfo::exists(elsewhere));
+            }
+        }
+    }
 }
 
 // A user who keeps the settings elsewhere and links them in: the link is

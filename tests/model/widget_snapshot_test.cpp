@@ -239,9 +239,11 @@ TEST_F(WidgetSnapshotFile, WritesOnlyWhenTheContentChanged) {
     const WidgetSnapshot s = sample();
     ASSERT_FALSE(QFile::exists(file()));
 
-    // The first write creates the shared folder with its parents.
+    // The first write creates the shared folder with its parents, the
+    // user's alone.
     EXPECT_TRUE(WidgetSnapshot::write(s, paths));
     EXPECT_EQ(readAll(file()), s.encode());
+    EXPECT_EQ(corvane::test::permissionsOf(paths.sharedFolder), mode_t(0700));
     EXPECT_EQ(WidgetSnapshot::read(paths), s);
     const FileId first = fileId(file());
 

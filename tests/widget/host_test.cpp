@@ -65,6 +65,10 @@ TEST(HostSettings, KeepsFamilyPositionAndAutostart) {
     ASSERT_TRUE(settings.setAutostart(true));
     const QByteArray entry = readAll(settings.autostartFile());
     EXPECT_EQ(settings.autostartFile(), config.filePath(QStringLiteral("autostart/de.velmor.corvane.widget.desktop")));
+    // The folders it made are the user's alone.
+    for (const QString& folder :
+         {config.filePath(QStringLiteral("Corvane")), config.filePath(QStringLiteral("autostart"))})
+        EXPECT_EQ(test::permissionsOf(folder), mode_t(0700)) << folder.toStdString();
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
     EXPECT_TRUE(entry.contains("\nExec=\"/opt/corvane/bin/tickora-widget\"\n"));
@@ -544,6 +548,55 @@ TEST(WidgetWindow, AutostartFailureNamesItsCause) {
                   QStringLiteral("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden: %1.")
                       .arg(QString::fromUtf8(c.cause)));
         boxes.front()->close();
+    }
+}
+
+// The autostart folder often does not exist yet. When it cannot be made (a
+// full disk, a dangling link in its place) the message names the folder and
+// why, and nothing is made where the link leads.
+TEST(WidgetWindow, AnAutostartFolderThatCannotBeMadeNamesItsCause) {
+    test::FullDisk disk;
+    const struct {
+        const char* what;
+        bool onFullDisk;
+        std::function<bool(const QString& config)> make;
+        const char* cause;
+    } cases[] = {
+        {"dangling link", false,
+         [](const QString& config) {
+             return QFile::link(config + QStringLiteral("/gibt-es-nicht"),
+                                config + QStringLiteral("/autostart"));
+         },
+         "Die Verknüpfung führt ins Leere"},
+        // Last: without the right to mount it is skipped.
+        {"full disk", true,
+         [&disk](const QString&) {
+             disk.fill();
+             disk.fillInodes();
+             return true;
+         },
+         "Kein Speicherplatz mehr frei"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.onFullDisk && !disk.mounted()) GTEST_SKIP() << "no permission to mount a tmpfs";
+        WindowHost h;
+        const QString config = c.onFullDisk ? disk.path() : h.config.path();
+        const HostSettings settings(config, QStringLiteral("tickora-widget"));
+        ASSERT_TRUE(c.make(config));
+        WidgetWindow window(h.runner, h.zones, settings);
+        QAction* autostart = window.contextMenu()->actions()[5];
+        autostart->trigger();
+        EXPECT_FALSE(autostart->isChecked());
+        const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(
+            boxes.front()->text(),
+            QStringLiteral("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden: Der Ordner "
+                           "„%1/autostart“ konnte nicht angelegt werden (%2).")
+                .arg(config, QString::fromUtf8(c.cause)));
+        boxes.front()->close();
+        EXPECT_FALSE(QFileInfo::exists(config + QStringLiteral("/gibt-es-nicht")));
     }
 }
 
