@@ -1,5 +1,6 @@
 #include "worldmap/WorldMapView.h"
 
+#include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -219,6 +220,7 @@ void WorldMapView::removeCard() {
         card_->hide();
         card_->deleteLater();
         card_ = nullptr;
+        if (traceGeometry()) std::fprintf(stderr, "corvane: card gone\n");
     }
     maskedBox_ = QRect();
     cardLeaving_ = false;
@@ -393,6 +395,7 @@ void WorldMapView::paintDataHint(QPainter& p) {
 }
 
 void WorldMapView::mouseMoveEvent(QMouseEvent* event) {
+    lastMove_ = event->globalPosition();
     if (drag_.isPressed()) {
         QWidget* top = window();
         if (const auto at = drag_.follow(*event, dragMovesWindow_ ? top->windowHandle() : nullptr)) top->move(*at);
@@ -400,7 +403,10 @@ void WorldMapView::mouseMoveEvent(QMouseEvent* event) {
         // the pointer has come to no other place on the map.
         if (drag_.isPressed() && (dragMovesWindow_ || !drag_.isDragging())) return;
     }
-    const QPointF at = event->position();
+    pointerAt(event->position());
+}
+
+void WorldMapView::pointerAt(QPointF at) {
     if (mapRect_.contains(at)) state_.pointerMoved(cityAt(at));
     else state_.pointerLeft();
 }
@@ -416,6 +422,17 @@ void WorldMapView::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = drag_.release(*event);
     event->accept();
     if (click && mapRect_.contains(event->position())) state_.tapped(cityAt(event->position()));
+}
+
+void WorldMapView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // A pointer that comes back from outside the window onto the pixel where
+    // it was last seen arrives as an Enter alone: Qt passes on no move to the
+    // spot it saw last. That arrival is a hover all the same. (An Enter
+    // anywhere else is followed by its move; one without any move before it
+    // is the window opening under a resting pointer, which hovers nothing.)
+    if (lastMove_ && (event->globalPosition() - *lastMove_).manhattanLength() <= 1 && !drag_.isPressed())
+        pointerAt(event->position());
 }
 
 void WorldMapView::leaveEvent(QEvent* event) {

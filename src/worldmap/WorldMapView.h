@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/WindowDrag.h"
 #include "worldmap/MapInteraction.h"
@@ -69,11 +70,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     const WorldCity* cityAt(QPointF widgetPoint) const;
+    void pointerAt(QPointF widgetPoint);
     void stateChanged();
     void placeCard();
     QPointF cardTarget();
@@ -120,6 +123,9 @@ private:
     QRegion frameRegion_;
     // The card's box the mask was cut for; empty when it must be cut anew.
     QRect maskedBox_;
+
+    // Where the last pointer move over the map was, on the screen.
+    std::optional<QPointF> lastMove_;
 
     bool dragMovesWindow_ = false;
     WindowDrag drag_;

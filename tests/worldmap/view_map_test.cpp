@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QPaintEvent>
+#include <QWindow>
 #include <QTest>
 
 #include "MapFixture.h"
@@ -136,6 +138,102 @@ TEST(WorldMapView, HoverShowsTheCardAndAClickPinsIt) {
     h.settle();
     EXPECT_EQ(h.cardCity(), "-");
     EXPECT_EQ(map.state().pinned(), nullptr);
+}
+
+namespace {
+// The pointer crossing the window's edge as X11 reports it to Qt, seen in
+// the real program under Xvfb (xdotool jumping onto a point from outside):
+// an arrival is an Enter and then a move at the same point, but Qt drops a
+// move to the very pixel where it last saw the pointer, so an arrival back on
+// that pixel is the Enter alone. A departure is a Leave and nothing more;
+// moves outside the window are no one's. A window that opens over a resting
+// pointer gets the Enter alone too. Sent to the window, whose own routing
+// hands them to the widget under the pointer.
+struct Crossing {
+    MapHarness& h;
+    std::optional<QPointF> lastSeen;  // the global point of the last move Qt passed on
+
+    void arrive(QPointF inMap) {
+        QWindow* window = h.host.windowHandle();
+        const QPointF local = QPointF(h.map->mapTo(&h.host, inMap.toPoint()));
+        const QPointF global = QPointF(h.map->mapToGlobal(inMap.toPoint()));
+        QEnterEvent enter(local, local, global);
+        QCoreApplication::sendEvent(window, &enter);
+        if (lastSeen != global) {
+            QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &move);
+            lastSeen = global;
+        }
+        h.settle();
+        h.frameAfter(1000);
+    }
+    void leave() {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(h.host.windowHandle(), &leave);
+        h.settle();
+    }
+};
+}  // namespace
+
+// The pointer leaves the window from a city, the card hides, and the pointer
+// comes back from outside: onto the same city it shows the card again, as
+// on any other. Back before the hide is due, the card stays. A window opened
+// over a resting pointer shows no card until the pointer moves.
+TEST(WorldMapView, ThePointerBackFromOutsideShowsTheCardAgain) {
+    struct Case {
+        const char* what;
+        const char* back;  // the city the pointer comes back to
+        qint64 away;       // ms outside the window
+        bool enterAlone;   // the arrival reaches the map as an Enter only
+    };
+    const Case cases[] = {
+        {"back on the same dot after the hide", "Tokio", 2000, true},
+        {"back on another city after the hide", "Berlin", 2000, false},
+        {"back on the same dot before the hide", "Tokio", 200, true},
+    };
+    for (const Case& c : cases) {
+        MapHarness h;
+        WorldMapView& map = h.makeMap();
+        Crossing pointer{h, std::nullopt};
+        int enters = 0, moves = 0;
+        struct Counter : QObject {
+            int& enters;
+            int& moves;
+            Counter(int& e, int& m) : enters(e), moves(m) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Enter) ++enters;
+                if (e->type() == QEvent::MouseMove) ++moves;
+                return false;
+            }
+        } counter(enters, moves);
+        map.installEventFilter(&counter);
+
+        pointer.arrive(map.cityPoint(city("Tokio")));
+        ASSERT_EQ(h.cardCity(), "Tokio") << c.what;
+        pointer.leave();
+        h.elapse(c.away);
+        if (c.away > MapHoverState::kHideDelayMs) h.elapse(CardMotion::kHideMs);
+        EXPECT_EQ(h.cardCity(), c.away > MapHoverState::kHideDelayMs ? "-" : "Tokio") << c.what;
+
+        enters = moves = 0;
+        pointer.arrive(map.cityPoint(city(c.back)));
+        EXPECT_EQ(enters, 1) << c.what;
+        EXPECT_EQ(moves, c.enterAlone ? 0 : 1) << c.what;
+        EXPECT_EQ(h.cardCity(), c.back) << c.what;
+        // No hide left pending from the departure.
+        h.elapse(1000);
+        h.elapse(CardMotion::kHideMs);
+        EXPECT_EQ(h.cardCity(), c.back) << c.what;
+        EXPECT_EQ(map.cardOpacity(), 1.0) << c.what;
+    }
+
+    MapHarness h;
+    WorldMapView& map = h.makeMap();
+    Crossing pointer{h, std::nullopt};
+    // Opened over a resting pointer: the window's Enter comes with no move.
+    pointer.lastSeen = QPointF(map.mapToGlobal(map.cityPoint(city("Tokio")).toPoint()));
+    pointer.arrive(map.cityPoint(city("Tokio")));
+    EXPECT_EQ(h.cardCity(), "-");
 }
 
 // On the main window a drag across the map moves the window exactly as far
