@@ -1,6 +1,7 @@
 #include "worldmap/WorldMapView.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,6 +128,7 @@ void WorldMapView::resizeEvent(QResizeEvent*) {
     frame.addRoundedRect(mapRect_.adjusted(1, 1, -1, -1), kCorner - 1, kCorner - 1);
     frameRegion_ = QRegion(frame.toFillPolygon().toPolygon());
     maskedBox_ = QRect();
+    placeDataHint();
     placeCard();
 }
 
@@ -382,16 +384,93 @@ void WorldMapView::paintEvent(QPaintEvent* event) {
     p.drawRoundedRect(mapRect_.adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
 }
 
+namespace {
+constexpr double kHintPadX = 8;
+constexpr double kHintPadY = 3;
+constexpr double kHintInset = 6;
+}  // namespace
+
+QFont WorldMapView::dataHintFont() const {
+    QFont f = font();
+    f.setPixelSize(12);
+    return f;
+}
+
+void WorldMapView::placeDataHint() {
+    hintRect_ = QRectF();
+    const QString& hint = mapDataHint();
+    if (hint.isEmpty() || mapRect_.isEmpty()) return;
+    // The map's south is open sea below every city but the few at the tip
+    // of South America and on the islands beyond: the line goes there, as
+    // near the middle as it can stand without covering a city's dot, glow
+    // or clock badge, and off the labels along the top edge.
+    const QFontMetricsF metrics(dataHintFont());
+    const SkyScale scale = skyScale(mapRect_.width());
+    struct Keep {
+        QPointF at;
+        double radius;
+    };
+    std::vector<Keep> cities;
+    cities.reserve(WorldCity::all().size());
+    for (const WorldCity& c : WorldCity::all()) {
+        const CityMarkStyle style = cityMarkStyle(c.population, true, scale.k);
+        const double radius = std::max({style.dotRadius + 2.2 * scale.k + 1, style.glowRadius, 6.5 * scale.g + 1}) + 2;
+        cities.push_back({cityPoint(c), radius});
+    }
+    auto clear = [&](const QRectF& box) {
+        for (const Keep& c : cities) {
+            const double dx = std::max({box.left() - c.at.x(), 0.0, c.at.x() - box.right()});
+            const double dy = std::max({box.top() - c.at.y(), 0.0, c.at.y() - box.bottom()});
+            if (dx * dx + dy * dy < c.radius * c.radius) return false;
+        }
+        return true;
+    };
+    const QRectF area = mapRect_.adjusted(kHintInset, kHintInset, -kHintInset, -kHintInset);
+    std::optional<QRectF> first;
+    // One line first; then two and three, narrower and taller, when a line
+    // finds no room between the southernmost cities.
+    const double oneLine = std::min(metrics.horizontalAdvance(hint) + 1, area.width() - 2 * kHintPadX);
+    auto wrapped = [&](double width) {
+        return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignCenter | Qt::TextWordWrap, hint).size();
+    };
+    for (const int lines : {1, 2, 3}) {
+        // The narrowest width that takes the text in this many lines.
+        double width = oneLine / lines;
+        QSizeF text = wrapped(width);
+        while (text.height() > lines * metrics.lineSpacing() + 1 && width < oneLine) {
+            width += metrics.averageCharWidth();
+            text = wrapped(width);
+        }
+        const QSizeF box(std::ceil(text.width()) + 2 * kHintPadX, std::ceil(text.height()) + 2 * kHintPadY);
+        if (box.width() > area.width()) continue;
+        const double top = area.bottom() - box.height();
+        const double middle = area.center().x() - box.width() / 2;
+        const double room = (area.width() - box.width()) / 2;
+        if (!first) first = QRectF(QPointF(middle, top), box);
+        for (double shift = 0; shift <= room; shift += 4)
+            for (const double x : {middle + shift, middle - shift}) {
+                const QRectF candidate(QPointF(x, top), box);
+                if (clear(candidate)) {
+                    hintRect_ = candidate;
+                    return;
+                }
+            }
+    }
+    if (first) hintRect_ = *first;
+}
+
 void WorldMapView::paintDataHint(QPainter& p) {
     const QString& hint = mapDataHint();
-    if (hint.isEmpty()) return;
-    // On the map's own fixed ocean, so the same light text in either theme.
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    p.setPen(QColor::fromRgbF(1, 1, 1, 0.78f));
-    const QRectF area = mapRect_.adjusted(16, 16, -16, -16);
-    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, hint);
+    if (hint.isEmpty() || hintRect_.isEmpty()) return;
+    // On a dark plate like the map's other labels, so the same light text
+    // reads over sea, land and night in either theme.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f));
+    p.drawRoundedRect(hintRect_, 5, 5);
+    p.setFont(dataHintFont());
+    p.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
+    p.drawText(hintRect_.adjusted(kHintPadX, kHintPadY, -kHintPadX, -kHintPadY), Qt::AlignCenter | Qt::TextWordWrap,
+               hint);
 }
 
 void WorldMapView::mouseMoveEvent(QMouseEvent* event) {

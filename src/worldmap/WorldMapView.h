@@ -45,6 +45,10 @@ public:
     // highlight can change; a new shown city repaints only these and the cards.
     QRect highlightRect(const WorldCity& city) const;
 
+    // Where the line saying why data is missing stands (widget coordinates);
+    // empty when nothing is missing.
+    QRectF dataHintRect() const { return hintRect_; }
+
     const MapHoverState& state() const { return state_; }
     // The card while it is shown or fading out; null otherwise.
     CityCard* card() const { return card_; }
@@ -91,6 +95,8 @@ private:
     void paintHighlight(QPainter& p, const WorldCity& city);
     // Why the map is blank or lacks its cities, when it is.
     void paintDataHint(QPainter& p);
+    QFont dataHintFont() const;
+    void placeDataHint();
 
     AppModel& model_;
     MapHoverState state_;
@@ -109,6 +115,7 @@ private:
     QPixmap patch_;
     SkyLayer patchLayer_;
     QRect patchRect_;
+    QRectF hintRect_;
 
     CityCard* card_ = nullptr;
     const WorldCity* cardCity_ = nullptr;

@@ -6,8 +6,8 @@
 
 #include <QEnterEvent>
 #include <QPaintEvent>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 
 #include "MapFixture.h"
 #include "PointerDrag.h"
@@ -16,6 +16,7 @@
 #include "shell/components/Theme.h"
 #include "worldmap/CityCard.h"
 #include "worldmap/MapDataHint.h"
+#include "worldmap/MapLayers.h"
 #include "worldmap/WorldMapView.h"
 
 using namespace corvane;
@@ -456,6 +457,32 @@ TEST(WorldMapView, TheCardIsCutToTheRoundedFrame) {
     EXPECT_NE(h.pixel(inside), outside);
 }
 
+namespace {
+
+// The notice of missing data lies inside the map, covers no city's dot or
+// badge, and is drawn: light text on its plate.
+void expectHintClearOfCities(WorldMapView& map, const std::string& what) {
+    const QRectF hint = map.dataHintRect();
+    ASSERT_FALSE(hint.isEmpty()) << what;
+    EXPECT_TRUE(map.mapRect().contains(hint)) << what;
+    const double badge = 6.5 * skyScale(map.mapRect().width()).g;
+    for (const WorldCity& c : WorldCity::all()) {
+        const QPointF at = map.cityPoint(c);
+        EXPECT_FALSE(hint.adjusted(-badge, -badge, badge, badge).contains(at))
+            << what << ": the notice covers " << c.name.toStdString();
+    }
+    const QImage image = map.grab(hint.toAlignedRect()).toImage();
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() > 160 && c.blue() > 160) ++light;
+        }
+    EXPECT_GT(light, 60) << what << ": no text on the notice";
+}
+
+}  // namespace
+
 TEST(WorldMapView, SaysWhyItsDataIsMissing) {
     using S = ResourceState;
     const struct {
@@ -467,23 +494,22 @@ TEST(WorldMapView, SaysWhyItsDataIsMissing) {
         {S::ok, S::unreadable, S::missing, "Kartendaten unvollständig: borders.bin ist unlesbar, cities.tsv fehlt"},
         {S::missing, S::missing, S::unreadable,
          "Kartendaten unvollständig: land.bin fehlt, borders.bin fehlt, cities.tsv ist unlesbar"},
+        {S::tooLarge, S::ok, S::tooLarge, "Kartendaten unvollständig: land.bin ist zu groß, cities.tsv ist zu groß"},
     };
     for (const auto& c : cases) EXPECT_EQ(mapDataHint(c.land, c.borders, c.cities), QString::fromUtf8(c.hint));
 
     // The fixture folder holds a catalogue but no shapes: the view says so,
-    // in light text across the middle of the otherwise empty sea.
+    // in light text on the sea, where it covers no city, at every size.
     MapHarness h;
     WorldMapView& map = h.makeMap();
     const QString expected = QStringLiteral("Kartendaten unvollständig: land.bin fehlt, borders.bin fehlt");
     EXPECT_EQ(mapDataHint(), expected);
     EXPECT_EQ(map.accessibleDescription(), expected);
-    const QImage image = map.grab().toImage();
-    const QRect middle = QRectF(map.mapRect().center() - QPointF(200, 10), QSizeF(400, 20)).toRect();
-    int light = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const QColor c = image.pixelColor(x * image.width() / map.width(), y * image.height() / map.height());
-            if (c.red() > 160 && c.green() > 160 && c.blue() > 160) ++light;
-        }
-    EXPECT_GT(light, 100);
+    for (const QSize size : {QSize(900, 420), QSize(600, 300), QSize(1400, 600)}) {
+        h.host.resize(size);
+        map.setGeometry(h.host.rect());
+        h.settle();
+        expectHintClearOfCities(map, std::to_string(size.width()));
+    }
 }
+
