@@ -61,10 +61,11 @@ int byteOf(float component) {
     return std::clamp(int(std::lround(double(component) * 255.0)), 0, 255);
 }
 
-// JPEG, PNG and HEIC, in this order.
+// JPEG, PNG and the two names of HEIF photos, in this order. The dialog
+// matches them in any case ("IMG_0001.HEIC").
 const QStringList& imagePatterns() {
-    static const QStringList patterns{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                      QStringLiteral("*.png"), QStringLiteral("*.heic")};
+    static const QStringList patterns{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png"),
+                                      QStringLiteral("*.heic"), QStringLiteral("*.heif")};
     return patterns;
 }
 

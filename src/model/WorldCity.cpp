@@ -136,9 +136,10 @@ std::vector<WorldCity> readCatalogue(const QString& filePath, const LineReader& 
     const QFileInfo info(filePath);
     state = info.exists() || info.isSymLink() ? ResourceState::unreadable : ResourceState::missing;
     // Only a regular file: opening a FIFO or device would block or never end.
-    const std::optional<QByteArray> read = readRegularFile(filePath, WorldCity::kMaxFileBytes).bytes;
-    if (!read) return {};
-    const QByteArray& bytes = *read;
+    const ReadOutcome read = readRegularFile(filePath, WorldCity::kMaxFileBytes);
+    if (read.tooLarge) state = ResourceState::tooLarge;
+    if (!read.bytes) return {};
+    const QByteArray& bytes = *read.bytes;
 
     std::vector<WorldCity> cities;
     QSet<QString> ids;

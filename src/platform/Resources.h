@@ -14,7 +14,8 @@ namespace corvane {
 QString resourcePath(const QString& fileName);
 
 // How reading a data file went, so that a view left without its data can say
-// why. `unreadable` also covers a file that held nothing usable.
-enum class ResourceState { ok, missing, unreadable };
+// why. `unreadable` also covers a file that held nothing usable; `tooLarge`
+// is a file beyond its reader's caps, which is left out whole.
+enum class ResourceState { ok, missing, unreadable, tooLarge };
 
 }  // namespace corvane

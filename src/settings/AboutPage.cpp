@@ -164,7 +164,8 @@ constexpr Feature kFeatures[] = {
     {"globe", "Bis zu 24 Weltuhren mit eigener Zeitzone"},
     {"map", "Weltkarte mit über 900 Städten, Tag und Nacht live"},
     {"alarm", "4 Wecker, 2 Countdowns, 2 Stoppuhren"},
-    {"square.grid.2x2", "Widget für Schreibtisch und Mitteilungszentrale"},
+    // A Linux desktop has no notification centre to hold a widget.
+    {"square.grid.2x2", "Widget für den Schreibtisch"},
     {"paintpalette", "8 Zifferblätter, eigene Bilder, 72 Farben"},
 };
 

@@ -180,6 +180,7 @@ Card* themeCard(AppModel& model) {
     l->addWidget(swatches);
 
     auto* picker = new ColorButton(tr("Beliebige Farbe wählen …"), [&model] { return model.customBackgroundColor(); });
+    picker->setDialogTitle(tr("Hintergrundfarbe auswählen"));
     QObject::connect(picker, &ColorButton::colorPicked, picker,
                      [&model](const QColor& c) { model.setCustomBackgroundColor(c); });
     l->addWidget(paddedTop(picker, 10, Qt::AlignLeft));

@@ -16,6 +16,7 @@ QString mapDataHint(ResourceState land, ResourceState borders, ResourceState cit
     for (const auto& [name, state] : files) {
         if (state == ResourceState::missing) problems << tr("%1 fehlt").arg(QLatin1String(name));
         if (state == ResourceState::unreadable) problems << tr("%1 ist unlesbar").arg(QLatin1String(name));
+        if (state == ResourceState::tooLarge) problems << tr("%1 ist zu groß").arg(QLatin1String(name));
     }
     if (problems.isEmpty()) return {};
     return tr("Kartendaten unvollständig: %1").arg(problems.join(QStringLiteral(", ")));

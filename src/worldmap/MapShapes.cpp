@@ -83,10 +83,15 @@ ShapeList MapShapes::loadFile(const QString& filePath, ResourceState* state) {
     const QFileInfo info(filePath);
     result = info.exists() || info.isSymLink() ? ResourceState::unreadable : ResourceState::missing;
     // Only a regular file: a FIFO or device would block or never end.
-    const std::optional<QByteArray> bytes = readRegularFile(filePath, kMaxFileBytes).bytes;
-    if (!bytes) return {};
-    ShapeList shapes = parse(*bytes);
-    if (shapes.empty() || !withinDrawingCaps(shapes)) return {};
+    const ReadOutcome read = readRegularFile(filePath, kMaxFileBytes);
+    if (read.tooLarge) result = ResourceState::tooLarge;
+    if (!read.bytes) return {};
+    ShapeList shapes = parse(*read.bytes);
+    if (shapes.empty()) return {};
+    if (!withinDrawingCaps(shapes)) {
+        result = ResourceState::tooLarge;
+        return {};
+    }
     result = ResourceState::ok;
     return shapes;
 }

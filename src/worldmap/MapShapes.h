@@ -44,7 +44,7 @@ struct MapShapes {
     // The shapes of <name>.bin in the program's resource folder ("land",
     // "borders"). A missing, unreadable or oversized file gives an empty list;
     // `state`, when given, tells which (a file without any shape counts as
-    // unreadable).
+    // unreadable, one beyond any of the caps above as too large).
     static ShapeList load(const QString& name, ResourceState* state = nullptr);
     // The same for a file given by its path.
     static ShapeList loadFile(const QString& filePath, ResourceState* state = nullptr);

@@ -1,5 +1,7 @@
 #include "worldmap/WorldMapView.h"
 
+#include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,6 +128,7 @@ void WorldMapView::resizeEvent(QResizeEvent*) {
     frame.addRoundedRect(mapRect_.adjusted(1, 1, -1, -1), kCorner - 1, kCorner - 1);
     frameRegion_ = QRegion(frame.toFillPolygon().toPolygon());
     maskedBox_ = QRect();
+    placeDataHint();
     placeCard();
 }
 
@@ -219,6 +222,7 @@ void WorldMapView::removeCard() {
         card_->hide();
         card_->deleteLater();
         card_ = nullptr;
+        if (traceGeometry()) std::fprintf(stderr, "corvane: card gone\n");
     }
     maskedBox_ = QRect();
     cardLeaving_ = false;
@@ -380,19 +384,97 @@ void WorldMapView::paintEvent(QPaintEvent* event) {
     p.drawRoundedRect(mapRect_.adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
 }
 
+namespace {
+constexpr double kHintPadX = 8;
+constexpr double kHintPadY = 3;
+constexpr double kHintInset = 6;
+}  // namespace
+
+QFont WorldMapView::dataHintFont() const {
+    QFont f = font();
+    f.setPixelSize(12);
+    return f;
+}
+
+void WorldMapView::placeDataHint() {
+    hintRect_ = QRectF();
+    const QString& hint = mapDataHint();
+    if (hint.isEmpty() || mapRect_.isEmpty()) return;
+    // The map's south is open sea below every city but the few at the tip
+    // of South America and on the islands beyond: the line goes there, as
+    // near the middle as it can stand without covering a city's dot, glow
+    // or clock badge, and off the labels along the top edge.
+    const QFontMetricsF metrics(dataHintFont());
+    const SkyScale scale = skyScale(mapRect_.width());
+    struct Keep {
+        QPointF at;
+        double radius;
+    };
+    std::vector<Keep> cities;
+    cities.reserve(WorldCity::all().size());
+    for (const WorldCity& c : WorldCity::all()) {
+        const CityMarkStyle style = cityMarkStyle(c.population, true, scale.k);
+        const double radius = std::max({style.dotRadius + 2.2 * scale.k + 1, style.glowRadius, 6.5 * scale.g + 1}) + 2;
+        cities.push_back({cityPoint(c), radius});
+    }
+    auto clear = [&](const QRectF& box) {
+        for (const Keep& c : cities) {
+            const double dx = std::max({box.left() - c.at.x(), 0.0, c.at.x() - box.right()});
+            const double dy = std::max({box.top() - c.at.y(), 0.0, c.at.y() - box.bottom()});
+            if (dx * dx + dy * dy < c.radius * c.radius) return false;
+        }
+        return true;
+    };
+    const QRectF area = mapRect_.adjusted(kHintInset, kHintInset, -kHintInset, -kHintInset);
+    std::optional<QRectF> first;
+    // One line first; then two and three, narrower and taller, when a line
+    // finds no room between the southernmost cities.
+    const double oneLine = std::min(metrics.horizontalAdvance(hint) + 1, area.width() - 2 * kHintPadX);
+    auto wrapped = [&](double width) {
+        return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignCenter | Qt::TextWordWrap, hint).size();
+    };
+    for (const int lines : {1, 2, 3}) {
+        // The narrowest width that takes the text in this many lines.
+        double width = oneLine / lines;
+        QSizeF text = wrapped(width);
+        while (text.height() > lines * metrics.lineSpacing() + 1 && width < oneLine) {
+            width += metrics.averageCharWidth();
+            text = wrapped(width);
+        }
+        const QSizeF box(std::ceil(text.width()) + 2 * kHintPadX, std::ceil(text.height()) + 2 * kHintPadY);
+        if (box.width() > area.width()) continue;
+        const double top = area.bottom() - box.height();
+        const double middle = area.center().x() - box.width() / 2;
+        const double room = (area.width() - box.width()) / 2;
+        if (!first) first = QRectF(QPointF(middle, top), box);
+        for (double shift = 0; shift <= room; shift += 4)
+            for (const double x : {middle + shift, middle - shift}) {
+                const QRectF candidate(QPointF(x, top), box);
+                if (clear(candidate)) {
+                    hintRect_ = candidate;
+                    return;
+                }
+            }
+    }
+    if (first) hintRect_ = *first;
+}
+
 void WorldMapView::paintDataHint(QPainter& p) {
     const QString& hint = mapDataHint();
-    if (hint.isEmpty()) return;
-    // On the map's own fixed ocean, so the same light text in either theme.
-    QFont font = p.font();
-    font.setPixelSize(12);
-    p.setFont(font);
-    p.setPen(QColor::fromRgbF(1, 1, 1, 0.78f));
-    const QRectF area = mapRect_.adjusted(16, 16, -16, -16);
-    p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, hint);
+    if (hint.isEmpty() || hintRect_.isEmpty()) return;
+    // On a dark plate like the map's other labels, so the same light text
+    // reads over sea, land and night in either theme.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, 0.45f));
+    p.drawRoundedRect(hintRect_, 5, 5);
+    p.setFont(dataHintFont());
+    p.setPen(QColor::fromRgbF(1, 1, 1, 0.85f));
+    p.drawText(hintRect_.adjusted(kHintPadX, kHintPadY, -kHintPadX, -kHintPadY), Qt::AlignCenter | Qt::TextWordWrap,
+               hint);
 }
 
 void WorldMapView::mouseMoveEvent(QMouseEvent* event) {
+    lastMove_ = event->globalPosition();
     if (drag_.isPressed()) {
         QWidget* top = window();
         if (const auto at = drag_.follow(*event, dragMovesWindow_ ? top->windowHandle() : nullptr)) top->move(*at);
@@ -400,7 +482,10 @@ void WorldMapView::mouseMoveEvent(QMouseEvent* event) {
         // the pointer has come to no other place on the map.
         if (drag_.isPressed() && (dragMovesWindow_ || !drag_.isDragging())) return;
     }
-    const QPointF at = event->position();
+    pointerAt(event->position());
+}
+
+void WorldMapView::pointerAt(QPointF at) {
     if (mapRect_.contains(at)) state_.pointerMoved(cityAt(at));
     else state_.pointerLeft();
 }
@@ -416,6 +501,17 @@ void WorldMapView::mouseReleaseEvent(QMouseEvent* event) {
     const bool click = drag_.release(*event);
     event->accept();
     if (click && mapRect_.contains(event->position())) state_.tapped(cityAt(event->position()));
+}
+
+void WorldMapView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    // A pointer that comes back from outside the window onto the pixel where
+    // it was last seen arrives as an Enter alone: Qt passes on no move to the
+    // spot it saw last. That arrival is a hover all the same. (An Enter
+    // anywhere else is followed by its move; one without any move before it
+    // is the window opening under a resting pointer, which hovers nothing.)
+    if (lastMove_ && (event->globalPosition() - *lastMove_).manhattanLength() <= 1 && !drag_.isPressed())
+        pointerAt(event->position());
 }
 
 void WorldMapView::leaveEvent(QEvent* event) {

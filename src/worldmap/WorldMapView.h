@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/WindowDrag.h"
 #include "worldmap/MapInteraction.h"
@@ -44,6 +45,10 @@ public:
     // highlight can change; a new shown city repaints only these and the cards.
     QRect highlightRect(const WorldCity& city) const;
 
+    // Where the line saying why data is missing stands (widget coordinates);
+    // empty when nothing is missing.
+    QRectF dataHintRect() const { return hintRect_; }
+
     const MapHoverState& state() const { return state_; }
     // The card while it is shown or fading out; null otherwise.
     CityCard* card() const { return card_; }
@@ -69,11 +74,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     const WorldCity* cityAt(QPointF widgetPoint) const;
+    void pointerAt(QPointF widgetPoint);
     void stateChanged();
     void placeCard();
     QPointF cardTarget();
@@ -88,6 +95,8 @@ private:
     void paintHighlight(QPainter& p, const WorldCity& city);
     // Why the map is blank or lacks its cities, when it is.
     void paintDataHint(QPainter& p);
+    QFont dataHintFont() const;
+    void placeDataHint();
 
     AppModel& model_;
     MapHoverState state_;
@@ -106,6 +115,7 @@ private:
     QPixmap patch_;
     SkyLayer patchLayer_;
     QRect patchRect_;
+    QRectF hintRect_;
 
     CityCard* card_ = nullptr;
     const WorldCity* cardCity_ = nullptr;
@@ -120,6 +130,9 @@ private:
     QRegion frameRegion_;
     // The card's box the mask was cut for; empty when it must be cut anew.
     QRect maskedBox_;
+
+    // Where the last pointer move over the map was, on the screen.
+    std::optional<QPointF> lastMove_;
 
     bool dragMovesWindow_ = false;
     WindowDrag drag_;

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+#include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "platform/system/DialogFileChooser.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -94,4 +98,52 @@ TEST(HeicDial, APathNamingAPipeOrAFolderGivesNoImageWithoutWaiting) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_TRUE(AppModel::decodeDialImage(fifo, 512).isNull());
     EXPECT_TRUE(AppModel::decodeDialImage(dir.path(), 512).isNull());
+}
+
+namespace {
+QStringList listed(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!view) return {};
+    QStringList names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+        names << view->model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+}  // namespace
+
+// The picture dialogs the program opens (a clock's own and the shared one)
+// list every photo it reads, whichever of its names and in whichever case,
+// and a photo named .heif becomes the dial like any other.
+TEST(HeicDial, TheImageDialogsListEveryPhotoInAnyCase) {
+    ModelHarness h;
+    auto chooser = std::make_unique<FakeChooser>();
+    FakeChooser* answers = chooser.get();
+    h.fileChooser = std::move(chooser);
+    AppModel& m = h.make();
+    m.chooseDialImage(m.settings().clocks[0].id);  // both cancelled
+    m.chooseSharedDialImage();
+    ASSERT_EQ(answers->requests.size(), 2u);
+
+    QTemporaryDir folder;
+    const QStringList photos{"Bild.JPG", "Bild.Png", "bild.jpeg", "foto.HEIC", "foto.HEIF", "foto.heic", "foto.heif"};
+    for (const QString& name : photos + QStringList{"film.mp4", "foto.heif.txt", "notizen.txt"})
+        writeFile(folder.filePath(name), heicBytes());
+    for (FileRequest request : answers->requests) {
+        request.startFolder = folder.path();
+        QFileDialog dialog;
+        DialogFileChooser::configure(dialog, request);
+        dialog.show();
+        EXPECT_TRUE(test::waitUntil([&] { return listed(dialog) == photos; }))
+            << request.title.toStdString() << ": " << listed(dialog).join(u'|').toStdString();
+        dialog.hide();
+    }
+
+    answers->answers = {folder.filePath(QStringLiteral("foto.heif"))};
+    m.chooseSharedDialImage();
+    ModelHarness::settle();
+    ASSERT_TRUE(m.settings().dialImagePath);
+    EXPECT_TRUE(test::waitUntil([&] { return m.dialImage().has_value(); }));
+    EXPECT_EQ(m.dialImage()->size(), QSize(48, 64));
 }

@@ -259,9 +259,11 @@ TEST(ClockDesign, ChoosingImagesImportsAndAFailedImportIsShown) {
     EXPECT_EQ(answers->titles.back(), QStringLiteral("Zifferblatt-Bild für diese Uhr auswählen"));
 
     EXPECT_EQ(answers->patterns.back(), (QStringList{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                     QStringLiteral("*.png"), QStringLiteral("*.heic")}));
+                                                     QStringLiteral("*.png"), QStringLiteral("*.heic"),
+                                                     QStringLiteral("*.heif")}));
     EXPECT_EQ(answers->requests.back().nameFilters,
-              (QStringList{QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic)"), QStringLiteral("Alle Dateien (*)")}));
+              (QStringList{QStringLiteral("Bilder (*.jpg *.jpeg *.png *.heic *.heif)"),
+                           QStringLiteral("Alle Dateien (*)")}));
     EXPECT_EQ(answers->requests.back().startFolder, FileRequest::images(QString(), {}).startFolder);
 
     answers->answers = {h.dir.path() + QStringLiteral("/weg.png")};

@@ -264,7 +264,10 @@ TEST(WorldCityLoad, UnreadableFilesGiveAnEmptyList) {
         }
         ResourceState state = ResourceState::ok;
         EXPECT_TRUE(WorldCity::loadAll(c.path, u"de", &state).empty());
-        EXPECT_EQ(state, c.path.endsWith("missing.tsv") ? ResourceState::missing : ResourceState::unreadable);
+        const ResourceState expected = c.path.endsWith("missing.tsv") ? ResourceState::missing
+                                       : c.path.endsWith("huge.tsv")  ? ResourceState::tooLarge
+                                                                      : ResourceState::unreadable;
+        EXPECT_EQ(state, expected);
     }
 }
 

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 
 #include "SettingsHarness.h"
 #include "settings/DesignPage.h"
+#include "settings/display/ClockDesignButton.h"
+#include "settings/display/ClockDesignPanel.h"
+#include "settings/display/ClocksCard.h"
+#include "settings/display/DisplayPage.h"
+#include "settings/kit/ColorButton.h"
 #include "settings/kit/FormGrid.h"
 #include "shell/components/NumberPicker.h"
 #include "shell/components/TextLines.h"
@@ -227,4 +234,45 @@ TEST(DuskCard, BrightnessCaptionNamesWhetherTheDuskIsActive) {
     pick(h, h.find<QComboBox>(QStringLiteral("Theme")), 3);
     EXPECT_TRUE(caption().startsWith(QStringLiteral("Aktuelle Helligkeit: "))) << caption().toStdString();
     EXPECT_EQ(caption(), h.model->brightnessText());
+}
+
+// Each colour dialog of the settings names in its title what is being
+// picked: on its own window (the dialog of the design panel has nothing else
+// to go by) the program's name alone says nothing.
+TEST(ColourDialogs, EachTitleNamesWhatIsPicked) {
+    struct Case {
+        const char* what;
+        SettingsCategory category;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"the design page's own background", SettingsCategory::design, "Hintergrundfarbe auswählen"},
+        {"a clock's face in its design panel", SettingsCategory::display, "Zifferblattfarbe für diese Uhr auswählen"},
+    };
+    for (const Case& c : cases) {
+        SettingsHarness h;
+        h.open(c.category);
+        ColorButton* picker = nullptr;
+        ClockDesignPanel* panel = nullptr;
+        if (auto* display = qobject_cast<DisplaySettings*>(h.page())) {
+            ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
+            button->openPanel();
+            h.settle();
+            panel = button->panel();
+            picker = panel->colorButton();
+        } else {
+            const QList<ColorButton*> all = h.page()->findChildren<ColorButton*>();
+            ASSERT_EQ(all.size(), 1) << c.what;
+            picker = all.front();
+        }
+        ASSERT_NE(picker, nullptr) << c.what;
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rect().center());
+        h.settle();
+        QColorDialog* dialog = picker->dialog();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << c.what;
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(c.title)) << c.what;
+        dialog->reject();
+        if (panel) panel->hide();
+        h.settle();
+    }
 }

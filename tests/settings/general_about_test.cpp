@@ -170,7 +170,7 @@ TEST(AboutPage, ShowsFeaturesInOrderAndTheCurrentYear) {
                               "Bis zu 24 Weltuhren mit eigener Zeitzone",
                               "Weltkarte mit über 900 Städten, Tag und Nacht live",
                               "4 Wecker, 2 Countdowns, 2 Stoppuhren",
-                              "Widget für Schreibtisch und Mitteilungszentrale",
+                              "Widget für den Schreibtisch",
                               "8 Zifferblätter, eigene Bilder, 72 Farben"};
     QWidget* list = nullptr;
     for (QWidget* w : h.page()->findChildren<QWidget*>())

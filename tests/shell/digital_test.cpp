@@ -163,30 +163,42 @@ TEST(CaptionFit, WholeAtEveryWidthDownToHalfEvenWhereTheShrunkWidthRoundsUp) {
     }
 }
 
-TEST(CaptionFit, ALimitSharedByAGridShrinksTheShortLinesAlike) {
+// Title and zone line shrink each by what it needs alone: a long zone line
+// takes nothing from a title that fits, and a long title nothing from its
+// zone line.
+TEST(CaptionFit, EachLineShrinksOnItsOwn) {
     const QFont title = uiFont(15, QFont::DemiBold), subtitle = uiFont(12);
-    const QString shortZone = QStringLiteral("Japanische Normalzeit · UTC+9 · Sa., 12. Dez.");
+    const QString shortTitle = QStringLiteral("Kolkata");
+    const QString longTitle = QStringLiteral("Zweigstelle Berlin-Charlottenb");
+    const QString shortZone = QStringLiteral("UTC+9");
     const QString longZone = QStringLiteral("Nordamerikanische Ostküstenzeit · UTC−5 · Fr., 11. Dez.");
-    const double width = std::ceil(advance(subtitle, longZone) * 0.8);
-    captionfit::SharedScales shared(title, subtitle, width);
-    shared.add(QStringLiteral("Tokio"), shortZone);
-    shared.add(QStringLiteral("New York"), longZone);
-    // Half size cannot hold this one: it is cut off and pulls nobody down.
-    shared.add(QStringLiteral("Ort"), QString(400, QLatin1Char('x')));
-    EXPECT_EQ(shared.scales().title, 1.0);
-    EXPECT_LT(shared.scales().subtitle, 0.81);
-    EXPECT_GT(shared.scales().subtitle, 0.7);
-
-    const CaptionLayout a = shared.layout(0);
-    const CaptionLayout b = shared.layout(1);
-    EXPECT_EQ(a.subtitle.font, b.subtitle.font) << "one size for both zone lines";
-    EXPECT_TRUE(a.subtitle.whole && b.subtitle.whole);
-    EXPECT_EQ(a.title.font, title);
-    EXPECT_EQ(a.subtitle.font, captionfit::fit("Tokio", shortZone, title, subtitle, width, shared.scales()).subtitle.font)
-        << "a caption fitted on its own with the shared limits comes out the same";
-    const CaptionLayout cut = shared.layout(2);
-    EXPECT_FALSE(cut.subtitle.whole);
-    EXPECT_EQ(cut.subtitle.scale, captionfit::kMinScale);
+    const double width = std::ceil(advance(subtitle, longZone) * 0.7);
+    ASSERT_GT(width, advance(title, shortTitle));
+    ASSERT_LT(width, advance(title, longTitle));
+    ASSERT_GT(width, advance(title, longTitle) / 2);
+    struct Case {
+        const QString& title;
+        const QString& zone;
+        bool titleShrinks, zoneShrinks;
+    };
+    const Case cases[] = {
+        {shortTitle, longZone, false, true},
+        {longTitle, shortZone, true, false},
+        {longTitle, longZone, true, true},
+        {shortTitle, shortZone, false, false},
+    };
+    for (const Case& c : cases) {
+        const CaptionLayout l = captionfit::fit(c.title, c.zone, title, subtitle, width);
+        const std::string what = (c.title + QStringLiteral(" / ") + c.zone).toStdString();
+        EXPECT_TRUE(l.title.whole && l.subtitle.whole) << what;
+        EXPECT_EQ(l.title.scale < 1.0, c.titleShrinks) << what;
+        EXPECT_EQ(l.subtitle.scale < 1.0, c.zoneShrinks) << what;
+        // Each line's own fit, whatever stands on the other line.
+        EXPECT_EQ(l.title.font, captionfit::fitLine(c.title, title, width).font) << what;
+        EXPECT_EQ(l.subtitle.font, captionfit::fitLine(c.zone, subtitle, width).font) << what;
+        EXPECT_LE(advance(l.title.font, l.title.text), width) << what;
+        EXPECT_LE(advance(l.subtitle.font, l.subtitle.text), width) << what;
+    }
 }
 
 TEST(ClockCaption, ShowsTheFittedLinesOfItsWidth) {

@@ -512,7 +512,7 @@ std::vector<ClockEntry> namedClocks(int n) {
 }
 
 // Two, three and six named clocks in different zones at the default size:
-// every caption shows whole with its date, zone lines all in one size.
+// every caption shows whole with its date.
 TEST(ClockView, GridCaptionsShowWholeWithTheirDatesAtTheDefaultSize) {
     for (int n : {2, 3, 6}) {
         Screen s;
@@ -522,7 +522,6 @@ TEST(ClockView, GridCaptionsShowWholeWithTheirDatesAtTheDefaultSize) {
         ClockGrid* g = s.clocks().grid();
         ASSERT_TRUE(g);
         ASSERT_TRUE(test::waitUntil([&] { return !g->isAnimating(); }));
-        std::optional<QFont> zoneFont;
         for (const ClockEntry& c : m.settings().clocks) {
             const ClockCell* cell = g->cell(c.id);
             ASSERT_TRUE(cell);
@@ -531,12 +530,101 @@ TEST(ClockView, GridCaptionsShowWholeWithTheirDatesAtTheDefaultSize) {
             EXPECT_EQ(shown.subtitle.text, m.clockTexts(c, true)) << n << " clocks: " << shown.subtitle.text.toStdString();
             EXPECT_TRUE(shown.subtitle.text.contains(m.dateText(c.timeZone()).shortDate.format(m.now()))) << n;
             EXPECT_LE(QFontMetricsF(shown.subtitle.font).horizontalAdvance(shown.subtitle.text), cell->width()) << n;
-            if (zoneFont) {
-                EXPECT_EQ(shown.subtitle.font, *zoneFont) << n << " clocks share one size";
-            }
-            zoneFont = shown.subtitle.font;
         }
         s.shoot(QStringLiteral("grid_captions_%1").arg(n).toLatin1().constData());
+    }
+}
+
+namespace {
+// Twenty-four zones with short city names and zone lines of every length,
+// and one clock named with 30 characters.
+std::vector<ClockEntry> mixedCaptionClocks(int n) {
+    const char* zones[] = {"Asia/Kolkata",      "Europe/Berlin",       "Asia/Tokyo",        "Australia/Sydney",
+                           "America/New_York",  "America/Los_Angeles", "Europe/London",     "Africa/Lagos",
+                           "Pacific/Honolulu",  "Europe/Kyiv",         "Asia/Dubai",        "Asia/Seoul",
+                           "Europe/Paris",      "Europe/Madrid",       "Asia/Shanghai",     "Asia/Singapore",
+                           "America/Chicago",   "America/Denver",      "America/Sao_Paulo", "Africa/Cairo",
+                           "Africa/Nairobi",    "Europe/Moscow",       "Asia/Bangkok",      "Pacific/Auckland"};
+    std::vector<ClockEntry> out;
+    for (int i = 0; i < n; ++i) out.push_back(clockIn(zones[i], i == 1 ? "Zweigstelle Berlin-Charlottenb" : ""));
+    return out;
+}
+}  // namespace
+
+// Title and zone line of each grid caption shrink on their own, each only as
+// far as it needs to fit its cell: a short title keeps its full size over a
+// long zone line and next to a long title elsewhere in the grid, and a long
+// line shrinks down to half before it is cut off. Read from what the cells
+// paint, with the dates on (the zone lines are long then).
+TEST(ClockView, GridCaptionLinesShrinkEachOnItsOwn) {
+    for (int n : {9, 12, 24}) {
+        Screen s;
+        AppSettings settings = withClocks(mixedCaptionClocks(n), ClockDisplayMode::analog);
+        settings.showDate = true;
+        AppModel& m = s.makeWith(settings, {760, 460});
+        ClockGrid* g = s.clocks().grid();
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(test::waitUntil([&] { return !g->isAnimating(); }));
+        int width = std::numeric_limits<int>::max();
+        for (const ClockEntry& c : m.settings().clocks) width = std::min(width, g->cell(c.id)->width());
+        const double scale = 0.7;  // cells under 154 points: the smallest caption size
+        const QSize cellSize = g->cell(m.settings().clocks[0].id)->size();
+        ASSERT_LT(std::min(cellSize.width(), cellSize.height()), 154) << n;
+        const QFont fullTitle = uiFont(15 * scale, QFont::DemiBold), fullZone = uiFont(12 * scale);
+        auto advance = [](const QFont& f, const QString& t) { return QFontMetricsF(f).horizontalAdvance(t); };
+        auto sized = [](QFont f, double k) {
+            f.setPointSizeF(f.pointSizeF() * k);
+            return f;
+        };
+        int shrunkZones = 0;
+        for (const ClockEntry& c : m.settings().clocks) {
+            ClockCell* cell = g->cell(c.id);
+            const QString title = m.clockTitle(c);
+            const QString zone = m.clockTexts(c, true);
+            const PaintedText painted(*cell);
+            const CaptionLayout& shown = cell->caption();
+            const std::string what = std::to_string(n) + " clocks, " + title.toStdString();
+            struct Line {
+                const QString& text;
+                const QFont& full;
+                const QString& drawn;
+            };
+            for (const Line& l : {Line{title, fullTitle, shown.title.text}, Line{zone, fullZone, shown.subtitle.text}}) {
+                const auto line = painted.find(l.drawn);
+                ASSERT_TRUE(line) << what << ": " << l.text.toStdString() << " not drawn";
+                const double k = line->font.pointSizeF() / l.full.pointSizeF();
+                EXPECT_EQ(line->font.weight(), l.full.weight()) << what;
+                if (advance(l.full, l.text) <= width) {
+                    EXPECT_EQ(line->text, l.text) << what;
+                    EXPECT_NEAR(k, 1.0, 1e-9) << what << ": " << l.text.toStdString() << " fits and keeps its size";
+                } else if (advance(sized(l.full, 0.5), l.text) <= width) {
+                    EXPECT_EQ(line->text, l.text) << what << ": whole at half size or more";
+                    EXPECT_LE(advance(line->font, line->text), width) << what;
+                    // Shrunk as far as this line alone needs, not as far as
+                    // the longest line of its kind in the grid.
+                    EXPECT_EQ(line->font, captionfit::fitLine(l.text, l.full, width).font) << what << ": " << l.text.toStdString();
+                } else {
+                    EXPECT_NEAR(k, 0.5, 1e-9) << what << ": cut off only at half size";
+                    EXPECT_TRUE(line->text.endsWith(QChar(0x2026))) << what;
+                }
+                if (&l.text == &zone && k < 1.0) ++shrunkZones;
+            }
+            if (c.name.isEmpty()) {
+                // Every short city name keeps its full size, however long the
+                // zone line under it and the long name in another cell.
+                ASSERT_LE(advance(fullTitle, title), width) << what;
+                EXPECT_NEAR(painted.find(title)->font.pointSizeF(), fullTitle.pointSizeF(), 1e-9) << what;
+            }
+        }
+        EXPECT_GT(shrunkZones, 0) << n << " clocks: some zone line is long enough to shrink";
+        if (n == 12) {
+            // The long name fits whole at a size between half and full here:
+            // the case in which it used to pull every other title down.
+            const CaptionLine& named = g->cell(m.settings().clocks[1].id)->caption().title;
+            EXPECT_TRUE(named.whole);
+            EXPECT_LT(named.scale, 0.8);
+        }
+        s.shoot(QStringLiteral("grid_caption_lines_%1").arg(n).toLatin1().constData());
     }
 }
 

@@ -155,11 +155,11 @@ TEST(MapShapesLoad, FilesBeyondTheCapsAreTurnedAwayAsUnreadable) {
         QByteArray contents;
         ResourceState expected;
     } cases[] = {
-        {"just over the byte cap", oversized, ResourceState::unreadable},
-        {"one shape more than the cap", singlePoints(MapShapes::kMaxShapes + 1), ResourceState::unreadable},
+        {"just over the byte cap", oversized, ResourceState::tooLarge},
+        {"one shape more than the cap", singlePoints(MapShapes::kMaxShapes + 1), ResourceState::tooLarge},
         {"exactly the shape cap", singlePoints(MapShapes::kMaxShapes), ResourceState::ok},
-        {"an outline far too long", zigzag, ResourceState::unreadable},
-        {"boxes covering the map many times", worldTriangles, ResourceState::unreadable},
+        {"an outline far too long", zigzag, ResourceState::tooLarge},
+        {"boxes covering the map many times", worldTriangles, ResourceState::tooLarge},
         {"no shape at all", file(0, {}), ResourceState::unreadable},
         {"too short for a count", QByteArray("\1\0", 2), ResourceState::unreadable},
     };

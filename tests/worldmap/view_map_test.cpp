@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QPaintEvent>
 #include <QTest>
+#include <QWindow>
 
 #include "MapFixture.h"
 #include "PointerDrag.h"
@@ -14,6 +16,7 @@
 #include "shell/components/Theme.h"
 #include "worldmap/CityCard.h"
 #include "worldmap/MapDataHint.h"
+#include "worldmap/MapLayers.h"
 #include "worldmap/WorldMapView.h"
 
 using namespace corvane;
@@ -136,6 +139,102 @@ TEST(WorldMapView, HoverShowsTheCardAndAClickPinsIt) {
     h.settle();
     EXPECT_EQ(h.cardCity(), "-");
     EXPECT_EQ(map.state().pinned(), nullptr);
+}
+
+namespace {
+// The pointer crossing the window's edge as X11 reports it to Qt, seen in
+// the real program under Xvfb (xdotool jumping onto a point from outside):
+// an arrival is an Enter and then a move at the same point, but Qt drops a
+// move to the very pixel where it last saw the pointer, so an arrival back on
+// that pixel is the Enter alone. A departure is a Leave and nothing more;
+// moves outside the window are no one's. A window that opens over a resting
+// pointer gets the Enter alone too. Sent to the window, whose own routing
+// hands them to the widget under the pointer.
+struct Crossing {
+    MapHarness& h;
+    std::optional<QPointF> lastSeen;  // the global point of the last move Qt passed on
+
+    void arrive(QPointF inMap) {
+        QWindow* window = h.host.windowHandle();
+        const QPointF local = QPointF(h.map->mapTo(&h.host, inMap.toPoint()));
+        const QPointF global = QPointF(h.map->mapToGlobal(inMap.toPoint()));
+        QEnterEvent enter(local, local, global);
+        QCoreApplication::sendEvent(window, &enter);
+        if (lastSeen != global) {
+            QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &move);
+            lastSeen = global;
+        }
+        h.settle();
+        h.frameAfter(1000);
+    }
+    void leave() {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(h.host.windowHandle(), &leave);
+        h.settle();
+    }
+};
+}  // namespace
+
+// The pointer leaves the window from a city, the card hides, and the pointer
+// comes back from outside: onto the same city it shows the card again, as
+// on any other. Back before the hide is due, the card stays. A window opened
+// over a resting pointer shows no card until the pointer moves.
+TEST(WorldMapView, ThePointerBackFromOutsideShowsTheCardAgain) {
+    struct Case {
+        const char* what;
+        const char* back;  // the city the pointer comes back to
+        qint64 away;       // ms outside the window
+        bool enterAlone;   // the arrival reaches the map as an Enter only
+    };
+    const Case cases[] = {
+        {"back on the same dot after the hide", "Tokio", 2000, true},
+        {"back on another city after the hide", "Berlin", 2000, false},
+        {"back on the same dot before the hide", "Tokio", 200, true},
+    };
+    for (const Case& c : cases) {
+        MapHarness h;
+        WorldMapView& map = h.makeMap();
+        Crossing pointer{h, std::nullopt};
+        int enters = 0, moves = 0;
+        struct Counter : QObject {
+            int& enters;
+            int& moves;
+            Counter(int& e, int& m) : enters(e), moves(m) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Enter) ++enters;
+                if (e->type() == QEvent::MouseMove) ++moves;
+                return false;
+            }
+        } counter(enters, moves);
+        map.installEventFilter(&counter);
+
+        pointer.arrive(map.cityPoint(city("Tokio")));
+        ASSERT_EQ(h.cardCity(), "Tokio") << c.what;
+        pointer.leave();
+        h.elapse(c.away);
+        if (c.away > MapHoverState::kHideDelayMs) h.elapse(CardMotion::kHideMs);
+        EXPECT_EQ(h.cardCity(), c.away > MapHoverState::kHideDelayMs ? "-" : "Tokio") << c.what;
+
+        enters = moves = 0;
+        pointer.arrive(map.cityPoint(city(c.back)));
+        EXPECT_EQ(enters, 1) << c.what;
+        EXPECT_EQ(moves, c.enterAlone ? 0 : 1) << c.what;
+        EXPECT_EQ(h.cardCity(), c.back) << c.what;
+        // No hide left pending from the departure.
+        h.elapse(1000);
+        h.elapse(CardMotion::kHideMs);
+        EXPECT_EQ(h.cardCity(), c.back) << c.what;
+        EXPECT_EQ(map.cardOpacity(), 1.0) << c.what;
+    }
+
+    MapHarness h;
+    WorldMapView& map = h.makeMap();
+    Crossing pointer{h, std::nullopt};
+    // Opened over a resting pointer: the window's Enter comes with no move.
+    pointer.lastSeen = QPointF(map.mapToGlobal(map.cityPoint(city("Tokio")).toPoint()));
+    pointer.arrive(map.cityPoint(city("Tokio")));
+    EXPECT_EQ(h.cardCity(), "-");
 }
 
 // On the main window a drag across the map moves the window exactly as far
@@ -358,6 +457,32 @@ TEST(WorldMapView, TheCardIsCutToTheRoundedFrame) {
     EXPECT_NE(h.pixel(inside), outside);
 }
 
+namespace {
+
+// The notice of missing data lies inside the map, covers no city's dot or
+// badge, and is drawn: light text on its plate.
+void expectHintClearOfCities(WorldMapView& map, const std::string& what) {
+    const QRectF hint = map.dataHintRect();
+    ASSERT_FALSE(hint.isEmpty()) << what;
+    EXPECT_TRUE(map.mapRect().contains(hint)) << what;
+    const double badge = 6.5 * skyScale(map.mapRect().width()).g;
+    for (const WorldCity& c : WorldCity::all()) {
+        const QPointF at = map.cityPoint(c);
+        EXPECT_FALSE(hint.adjusted(-badge, -badge, badge, badge).contains(at))
+            << what << ": the notice covers " << c.name.toStdString();
+    }
+    const QImage image = map.grab(hint.toAlignedRect()).toImage();
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() > 160 && c.blue() > 160) ++light;
+        }
+    EXPECT_GT(light, 60) << what << ": no text on the notice";
+}
+
+}  // namespace
+
 TEST(WorldMapView, SaysWhyItsDataIsMissing) {
     using S = ResourceState;
     const struct {
@@ -369,23 +494,22 @@ TEST(WorldMapView, SaysWhyItsDataIsMissing) {
         {S::ok, S::unreadable, S::missing, "Kartendaten unvollständig: borders.bin ist unlesbar, cities.tsv fehlt"},
         {S::missing, S::missing, S::unreadable,
          "Kartendaten unvollständig: land.bin fehlt, borders.bin fehlt, cities.tsv ist unlesbar"},
+        {S::tooLarge, S::ok, S::tooLarge, "Kartendaten unvollständig: land.bin ist zu groß, cities.tsv ist zu groß"},
     };
     for (const auto& c : cases) EXPECT_EQ(mapDataHint(c.land, c.borders, c.cities), QString::fromUtf8(c.hint));
 
     // The fixture folder holds a catalogue but no shapes: the view says so,
-    // in light text across the middle of the otherwise empty sea.
+    // in light text on the sea, where it covers no city, at every size.
     MapHarness h;
     WorldMapView& map = h.makeMap();
     const QString expected = QStringLiteral("Kartendaten unvollständig: land.bin fehlt, borders.bin fehlt");
     EXPECT_EQ(mapDataHint(), expected);
     EXPECT_EQ(map.accessibleDescription(), expected);
-    const QImage image = map.grab().toImage();
-    const QRect middle = QRectF(map.mapRect().center() - QPointF(200, 10), QSizeF(400, 20)).toRect();
-    int light = 0;
-    for (int y = middle.top(); y <= middle.bottom(); ++y)
-        for (int x = middle.left(); x <= middle.right(); ++x) {
-            const QColor c = image.pixelColor(x * image.width() / map.width(), y * image.height() / map.height());
-            if (c.red() > 160 && c.green() > 160 && c.blue() > 160) ++light;
-        }
-    EXPECT_GT(light, 100);
+    for (const QSize size : {QSize(900, 420), QSize(600, 300), QSize(1400, 600)}) {
+        h.host.resize(size);
+        map.setGeometry(h.host.rect());
+        h.settle();
+        expectHintClearOfCities(map, std::to_string(size.width()));
+    }
 }
+

@@ -134,6 +134,7 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     colorButton_ = new ColorButton(QString(), [this] { return model_.clockFaceColor(clockID_).toQColor(); }, this);
     colorButton_->setAccessibleName(tr("Farbe"));
     colorButton_->setToolTip(tr("Farbe"));
+    colorButton_->setDialogTitle(tr("Zifferblattfarbe für diese Uhr auswählen"));
     connect(colorButton_, &ColorButton::colorPicked, this,
             [this](const QColor& color) { model_.pickClockFaceColor(clockID_, color); });
     // The clock stays marked and the panel in sight while the colour is

@@ -33,7 +33,7 @@ ColorButton::~ColorButton() {
 void ColorButton::openDialog() {
     if (!dialog_) {
         dialog_ = new QColorDialog(this);
-        dialog_->setWindowTitle(text());
+        dialog_->setWindowTitle(dialogTitle_.isEmpty() ? text() : dialogTitle_);
         // The desktop's own dialog would report only the final choice; Qt's
         // reports each colour as the user moves, which is what the clock
         // follows live.

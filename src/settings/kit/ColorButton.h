@@ -25,6 +25,10 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     FocusOutline focusOutline() const override { return {QRectF(rect()), 6}; }
 
+    // The dialog's window title, naming what is picked; the button's own
+    // title when none is set.
+    void setDialogTitle(const QString& title) { dialogTitle_ = title; }
+
     // The open dialog, if any (for tests).
     QColorDialog* dialog() const { return dialog_; }
     void openDialog();
@@ -44,6 +48,7 @@ protected:
 
 private:
     std::function<QColor()> current_;
+    QString dialogTitle_;
     QPointer<QColorDialog> dialog_;
     const QObject* dialogObject_ = nullptr;
     bool hovered_ = false;

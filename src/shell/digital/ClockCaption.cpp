@@ -47,12 +47,8 @@ std::optional<double> scaleToFit(const QString& text, const QFont& font, double 
 }
 
 CaptionLine fitLine(const QString& text, const QFont& font, double width, double limit, double minScale) {
-    return lineAt(text, font, width, scaleToFit(text, font, width, minScale), limit, minScale);
-}
-
-CaptionLine lineAt(const QString& text, const QFont& font, double width, std::optional<double> own, double limit,
-                   double minScale) {
     CaptionLine line;
+    const std::optional<double> own = scaleToFit(text, font, width, minScale);
     if (!own) {
         line.scale = minScale;
         line.font = shrunk(font, minScale);
@@ -62,8 +58,8 @@ CaptionLine lineAt(const QString& text, const QFont& font, double width, std::op
     }
     line.scale = std::clamp(limit, minScale, *own);
     line.font = shrunk(font, line.scale);
-    // The shared scale is smaller than this text's own; at that size it
-    // is narrower still, but only a measurement says so for certain.
+    // Below its own scale the text is narrower still, but only a
+    // measurement says so for certain.
     if (line.scale < *own && QFontMetricsF(line.font).horizontalAdvance(text) > width) {
         line.scale = *own;
         line.font = shrunk(font, line.scale);
@@ -73,29 +69,9 @@ CaptionLine lineAt(const QString& text, const QFont& font, double width, std::op
 }
 
 CaptionLayout fit(const QString& title, const QString& subtitle, const QFont& titleFont,
-                  const QFont& subtitleFont, double width, const CaptionScales& limits) {
-    return {fitLine(title, titleFont, width, limits.title), fitLine(subtitle, subtitleFont, width, limits.subtitle),
+                  const QFont& subtitleFont, double width) {
+    return {fitLine(title, titleFont, width), fitLine(subtitle, subtitleFont, width),
             QFontMetricsF(titleFont).height(), QFontMetricsF(subtitleFont).height()};
-}
-
-SharedScales::SharedScales(const QFont& titleFont, const QFont& subtitleFont, double width)
-    : titleFont_(titleFont),
-      subtitleFont_(subtitleFont),
-      width_(width),
-      titleHeight_(QFontMetricsF(titleFont).height()),
-      subtitleHeight_(QFontMetricsF(subtitleFont).height()) {}
-
-void SharedScales::add(const QString& title, const QString& subtitle) {
-    Entry e{title, subtitle, scaleToFit(title, titleFont_, width_), scaleToFit(subtitle, subtitleFont_, width_)};
-    if (e.ownTitle) scales_.title = std::min(scales_.title, *e.ownTitle);
-    if (e.ownSubtitle) scales_.subtitle = std::min(scales_.subtitle, *e.ownSubtitle);
-    entries_.push_back(std::move(e));
-}
-
-CaptionLayout SharedScales::layout(std::size_t index) const {
-    const Entry& e = entries_[index];
-    return {lineAt(e.title, titleFont_, width_, e.ownTitle, scales_.title),
-            lineAt(e.subtitle, subtitleFont_, width_, e.ownSubtitle, scales_.subtitle), titleHeight_, subtitleHeight_};
 }
 
 }  // namespace captionfit

@@ -21,14 +21,6 @@ struct CaptionLine {
     bool whole = true;   // false: `text` ends in an ellipsis
 };
 
-// How far each line of a caption may grow; a grid gives all its captions
-// the smallest scale any of them needs, so they come out the same size.
-struct CaptionScales {
-    double title = 1.0;
-    double subtitle = 1.0;
-    bool operator==(const CaptionScales&) const = default;
-};
-
 // Title and zone line as fitted into one width. Built once after a text, a
 // font or the width changed; painting the same caption again measures nothing.
 struct CaptionLayout {
@@ -55,37 +47,11 @@ std::optional<double> scaleToFit(const QString& text, const QFont& font, double 
 // cut off with an ellipsis.
 CaptionLine fitLine(const QString& text, const QFont& font, double width, double limit = 1.0,
                     double minScale = kMinScale);
-// The same with the text's own scale (`scaleToFit`) already known.
-CaptionLine lineAt(const QString& text, const QFont& font, double width, std::optional<double> own, double limit,
-                   double minScale = kMinScale);
 
+// Each line fitted on its own: a title that fits keeps its size however long
+// the zone line under it is, and the other way round.
 CaptionLayout fit(const QString& title, const QString& subtitle, const QFont& titleFont,
-                  const QFont& subtitleFont, double width, const CaptionScales& limits = {});
-
-// Captions in one width and one pair of fonts that share their scales: for
-// each line the smallest scale that one of them needs to show whole. A
-// caption that cannot show whole even at half size is cut off anyway and
-// does not pull the others down.
-class SharedScales {
-public:
-    SharedScales(const QFont& titleFont, const QFont& subtitleFont, double width);
-    void add(const QString& title, const QString& subtitle);
-    const CaptionScales& scales() const { return scales_; }
-    // The caption added `index`-th, at the shared scales; each text is
-    // measured once more at most, to be sure of the shared size.
-    CaptionLayout layout(std::size_t index) const;
-
-private:
-    struct Entry {
-        QString title, subtitle;
-        std::optional<double> ownTitle, ownSubtitle;
-    };
-    QFont titleFont_, subtitleFont_;
-    double width_;
-    double titleHeight_, subtitleHeight_;
-    std::vector<Entry> entries_;
-    CaptionScales scales_;
-};
+                  const QFont& subtitleFont, double width);
 
 }  // namespace captionfit
 

@@ -182,7 +182,7 @@ AnalogClock ClockCell::analogClock(const ThemeColors& theme) const {
     return clock;
 }
 
-void ClockCell::setCaption(double scale, const CaptionScales& limits, const CaptionLayout& fitted, int width) {
+void ClockCell::setCaption(double scale, const CaptionLayout& fitted, int width) {
     if (scale != captionScale_) {
         captionScale_ = scale;
         captionTitle_ = uiFont(ClockCaption::titleSize(scale), QFont::DemiBold);
@@ -191,7 +191,6 @@ void ClockCell::setCaption(double scale, const CaptionScales& limits, const Capt
         // The dial makes room for the caption's new height.
         shownFrame_ = std::numeric_limits<qint64>::min();
     }
-    captionLimits_ = limits;
     gridCaption_ = fitted;
     gridCaptionWidth_ = width;
     // Taken up when next drawn or asked for: the grid places the cell next,
@@ -210,8 +209,7 @@ const CaptionLayout& ClockCell::caption() const {
     if (gridCaptionWidth_ >= 0 && captionWidth_ >= gridCaptionWidth_)
         caption_ = gridCaption_;
     else
-        caption_ = captionfit::fit(clock_.title, clock_.subtitle, captionTitle_, captionSubtitle_, captionWidth_,
-                                   captionLimits_);
+        caption_ = captionfit::fit(clock_.title, clock_.subtitle, captionTitle_, captionSubtitle_, captionWidth_);
     return caption_;
 }
 
@@ -310,20 +308,21 @@ void ClockCell::paintEvent(QPaintEvent* event) {
 
 // ---- ClockGrid ----------------------------------------------------------
 
-void ClockGrid::shareCaptions(const QSizeF& cellSize) {
-    // Every caption gets the cells' caption size; a line that needs to
-    // shrink shrinks all lines of its kind alike, measured in the narrowest
-    // cell (edges are rounded, so cells differ by a pixel).
+void ClockGrid::fitCaptions(const QSizeF& cellSize) {
+    // Every caption gets the cells' caption size, and each of its lines
+    // shrinks only as far as that line itself needs: a short title stays
+    // whole-size next to a long one, and over a long zone line. Fitted into
+    // the narrowest cell (edges are rounded, so cells differ by a pixel), so
+    // what a cell is handed fits it.
     const double scale = gridCaptionScale(cellSize);
     const QFont title = uiFont(ClockCaption::titleSize(scale), QFont::DemiBold);
     const QFont subtitle = uiFont(ClockCaption::subtitleSize(scale));
     int width = std::numeric_limits<int>::max();
     for (const QRect& r : targets_) width = std::min(width, r.width());
-    captionfit::SharedScales shared(title, subtitle, width);
-    for (const GridClock& c : clocks_) shared.add(c.title, c.subtitle);
-    for (std::size_t i = 0; i < clocks_.size(); ++i)
-        if (ClockCell* c = cells_.value(clocks_[i].id))
-            if (c->clock() == clocks_[i]) c->setCaption(scale, shared.scales(), shared.layout(i), width);
+    for (const GridClock& clock : clocks_)
+        if (ClockCell* c = cells_.value(clock.id))
+            if (c->clock() == clock)
+                c->setCaption(scale, captionfit::fit(clock.title, clock.subtitle, title, subtitle, width), width);
 }
 
 ClockGrid::ClockGrid(double spacing, QWidget* parent, QWidget* markHost)
@@ -446,7 +445,7 @@ void ClockGrid::relayout(bool allowAnimation) {
                                  QPoint(int(std::lround(r.right())) - 1, int(std::lround(r.bottom())) - 1)));
     }
 
-    if (options_.mode == ClockDisplayMode::analog) shareCaptions(cellSize);
+    if (options_.mode == ClockDisplayMode::analog) fitCaptions(cellSize);
 
     QHash<QString, bool> placed;
     for (int i = 0; i < n; ++i) {

@@ -91,7 +91,7 @@ protected:
 
 private:
     void relayout(bool allowAnimation);
-    void shareCaptions(const QSizeF& cellSize);
+    void fitCaptions(const QSizeF& cellSize);
     void placeHighlight();
 
     double spacing_;
@@ -119,9 +119,9 @@ public:
     void setClock(const GridClock& clock);
     void setOptions(const GridOptions& options);
     void setNow(qint64 msecsSinceEpoch);
-    // The caption's size, how far its lines may grow and the caption fitted
-    // into `width`, the narrowest cell's: the same for every cell of the grid.
-    void setCaption(double scale, const CaptionScales& limits, const CaptionLayout& fitted, int width);
+    // The caption's size, the same for every cell of the grid, and this
+    // clock's caption fitted into `width`, the narrowest cell's.
+    void setCaption(double scale, const CaptionLayout& fitted, int width);
 
     const GridClock& clock() const { return clock_; }
     // The caption as drawn in the current width.
@@ -166,7 +166,6 @@ private:
     double captionScale_ = 0;
     double captionHeight_ = 0;
     double dpr_ = 1.0;  // the device pixel ratio of the last paint
-    CaptionScales captionLimits_;
     mutable CaptionLayout caption_;
     mutable int captionWidth_ = -1;  // the width `caption_` was fitted for
     CaptionLayout gridCaption_;
