@@ -26,7 +26,8 @@ enum class WriteStage { create, write, sync, close, rename };
 // The error of a copy whose source is a folder, pipe, socket or device.
 inline constexpr int kNotARegularFile = -1;
 
-struct WriteOutcome {
+// Never dropped: a write nobody checks fails without a word.
+struct [[nodiscard]] WriteOutcome {
     int error = 0;  // errno of the failing step; 0 on success
     WriteStage stage = WriteStage::create;
 
