@@ -66,6 +66,8 @@ TEST(JsonParse, KeepsANumberBeyondTheDoubleRangeAsAnInfinity) {
     EXPECT_TRUE(std::get<Json>(ours)["A"][0].is_number_float());
 
     EXPECT_TRUE(std::holds_alternative<Json>(parse("1e400")));
+    // A key given twice keeps its last value, as nlohmann's builder does.
+    EXPECT_EQ(std::get<Json>(parse(R"({"A":1e400,"A":2})")), Json({{"A", 2}}));
     // Past the number the text is read on: a fault there is still a fault.
     for (const char* broken : {R"({"A":1e400)", "[1e400 2]", "[1e400,]"}) {
         SCOPED_TRACE(broken);

@@ -6,7 +6,6 @@
 // refusal at the same byte), and differ only where that one stops at a
 // number beyond the double range.
 #include <QByteArray>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,14 +23,6 @@ namespace {
 [[noreturn]] void fail(const char* what, const QByteArray& input) {
     std::fprintf(stderr, "%s:\n%s\n", what, input.constData());
     std::abort();
-}
-
-bool holdsInfinity(const nlohmann::json& value) {
-    if (value.is_number_float()) return std::isinf(value.get<double>());
-    if (!value.is_structured()) return false;
-    for (const nlohmann::json& element : value)
-        if (holdsInfinity(element)) return true;
-    return false;
 }
 
 // Whether our parse made an object of `input`; nullopt when the input is
@@ -52,7 +43,8 @@ std::optional<bool> compareWithNlohmann(const QByteArray& input) {
     } catch (const nlohmann::json::out_of_range&) {
         // A number beyond the double range, where nlohmann stops: ours keeps
         // it as an infinity and reads on, to a document or to a fault later.
-        if (document && !holdsInfinity(*document)) fail("parseJson lost a number beyond the double range", input);
+        // (A later duplicate key may replace the infinity: nothing to check
+        // in the document here. json_parse_test checks where it lands.)
     }
     return document && document->is_object();
 }
