@@ -4,10 +4,13 @@
 // is inhibited and no widget is told to reload.
 
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "appmodel/AppModel.h"
 #include "appmodel/FakeTimers.h"
+#include "model/SettingsService.h"
 #include "platform/Appearance.h"
 #include "platform/SleepInhibitor.h"
 #include "platform/TimeZoneWatcher.h"
@@ -43,6 +46,16 @@ inline AppModelDeps quietDeps(const QString& dataDir, FakeClock& clock, TimeZone
     deps.zoneWatcher = std::make_unique<FakeTimeZoneWatcher>();
     deps.accountNames = [] { return AccountNames{QStringLiteral("Anna Schmidt"), QStringLiteral("anna")}; };
     return deps;
+}
+
+// The settings file a benchmark's model starts from. Without it the model
+// would run on the defaults and the figures would measure something else.
+inline void writeSettings(const QString& dataDir, const AppSettings& settings) {
+    SettingsService service(AppPaths::under(dataDir));
+    if (!service.save(settings)) {
+        std::fprintf(stderr, "settings not written: %s\n", qPrintable(service.lastError().value_or(QString())));
+        std::exit(1);
+    }
 }
 
 }  // namespace corvane::bench

@@ -49,7 +49,7 @@ struct Setup {
             s.alarms[0].isEnabled = true;
             s.alarms[1].isEnabled = true;
             s.alarms[1].wakeWithRadio = true;
-            SettingsService(AppPaths::under(dir.path())).save(s);
+            bench::writeSettings(dir.path(), s);
         }
         AppModelDeps deps = bench::quietDeps(dir.path(), clock, zones);
         deps.radioSchemeHandler = &radio;

@@ -61,7 +61,7 @@ struct Setup {
             c.timeZoneID = QString::fromLatin1(kZones[i % 24]);
             s.clocks.push_back(c);
         }
-        SettingsService(AppPaths::under(dir.path())).save(s);
+        bench::writeSettings(dir.path(), s);
         AppModelDeps deps = bench::quietDeps(dir.path(), clock, zones);
         model = std::make_unique<AppModel>(std::move(deps));
         model->start();

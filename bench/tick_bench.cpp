@@ -34,7 +34,7 @@ struct Setup {
     explicit Setup(bool timersRun) {
         {
             AppSettings s = AppSettings::defaults();  // analog with a smooth second hand: the fast rate
-            SettingsService(AppPaths::under(dir.path())).save(s);
+            bench::writeSettings(dir.path(), s);
         }
         AppModelDeps deps = bench::quietDeps(dir.path(), clock, zones);
         model = std::make_unique<AppModel>(std::move(deps));

@@ -628,10 +628,15 @@ QStringList AppModel::makeFontFamilies(const QStringList& installed, const QStri
 const QStringList& AppModel::fontFamilies() {
     if (!m_cachedFontFamilies) {
         // The default is offered even when the font database names it
-        // otherwise, so a user can always go back to it.
+        // otherwise, so a user can always go back to it. The stored family
+        // is listed as the family drawn for it: the default, or another
+        // system's, by the font it stands for here.
         QStringList installed = QFontDatabase::families();
+        const QString stored = fontFamilyToDraw(m_settings.fontFamily, [&installed](const QString& family) {
+            return installed.contains(family);
+        });
         installed << platformDefaultFontFamily();
-        m_cachedFontFamilies = makeFontFamilies(installed, m_settings.fontFamily);
+        m_cachedFontFamilies = makeFontFamilies(installed, stored);
     }
     return *m_cachedFontFamilies;
 }

@@ -209,13 +209,12 @@ void AppSettings::normalizeFontFamily() {
     // Only the emptiness test ignores surrounding white space, line breaks
     // included (a family of only "\n" names no font); a name typed with a
     // blank at either end is kept exactly as typed.
-    if (fontFamily.trimmed().isEmpty()) {
-        fontFamily = defaultFontFamily();
-        return;
-    }
-    // Another system's default would be listed as chosen here while the
-    // clock silently draws something else.
-    fontFamily = fontFamilyHere(fontFamily);
+    //
+    // Nothing here may ask the font database: only the GUI thread can, and
+    // settings are decoded on the write queue as well. So another system's
+    // default ("Helvetica Neue") stays as stored, and the windows draw it as
+    // the desktop's sans-serif where it is not installed.
+    if (fontFamily.trimmed().isEmpty()) fontFamily = defaultFontFamily();
 }
 
 namespace {

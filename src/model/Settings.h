@@ -259,8 +259,9 @@ struct AppSettings {
     static constexpr double kMinFontSize = 24;
     static constexpr double kMaxFontSize = 320;
 
-    // This computer's sans-serif family.
-    static QString defaultFontFamily() { return platformDefaultFontFamily(); }
+    // The desktop's sans-serif, by its generic name (desktopSansName): the
+    // windows draw it in the family it stands for (fontFamilyToDraw).
+    static QString defaultFontFamily() { return desktopSansName(); }
     static QString defaultBackgroundColor() { return QStringLiteral("#1F3A5F"); }
 
     QString userName;

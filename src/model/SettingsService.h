@@ -74,7 +74,7 @@ public:
 
     // Synchronous save for shutdown: runs after every write queued before it
     // and returns its result.
-    bool save(const AppSettings& settings);
+    [[nodiscard]] bool save(const AppSettings& settings);
 
     // Queues a write of already encoded settings; `completion` runs on the
     // thread of this object (the main thread) with the result and the message
@@ -88,9 +88,9 @@ public:
     // larger than `maxBytes` is refused before anything is copied. A failure
     // also hands its message to `failure`: a write finishing on the queue
     // meanwhile may already have cleared lastError().
-    std::optional<QString> importSoundFile(const QString& pickedPath, QStringView prefix,
-                                           std::optional<QString>* failure = nullptr,
-                                           qint64 maxBytes = kNoSizeBound);
+    [[nodiscard]] std::optional<QString> importSoundFile(const QString& pickedPath, QStringView prefix,
+                                                         std::optional<QString>* failure = nullptr,
+                                                         qint64 maxBytes = kNoSizeBound);
 
     // The path of the copy, or the message of why there is none.
     using ImportCompletion =
@@ -123,9 +123,9 @@ public:
     void waitUntilIdle();
 
 private:
-    bool write(const QByteArray& data);  // on the write queue only
+    [[nodiscard]] bool write(const QByteArray& data);  // on the write queue only
     void setLastError(std::optional<QString> message);
-    bool backUpDamagedFile();
+    [[nodiscard]] bool backUpDamagedFile();
     void enqueue(std::function<void()> task);
     void runQueue();
 

@@ -1,6 +1,7 @@
 #include "model/WidgetSnapshot.h"
 
 #include "model/JsonLimits.h"
+#include "model/JsonParse.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <variant>
 
 namespace corvane {
 
@@ -47,6 +49,42 @@ std::optional<WidgetSnapshot::Clock> clockFromJson(const ReadJson& j) {
         clock.dial = fromRawValue<DialStyle>(*dial).value_or(DialStyle::classic);
     clock.face = stringAt(j, "face");
     return clock;
+}
+
+// The document in `bytes`, when they are JSON within our bounds. Parsed as
+// the settings are: a number beyond the double range costs its field alone,
+// like any other value of the wrong type, not the whole snapshot.
+std::optional<ReadJson> parseSnapshot(const QByteArray& bytes) {
+    if (bytes.size() > WidgetSnapshot::kMaxFileBytes || !jsonNestingWithin(bytes, WidgetSnapshot::kMaxNesting))
+        return std::nullopt;
+    std::variant<ReadJson, JsonSyntaxError> parsed = parseJson(bytes);
+    if (ReadJson* root = std::get_if<ReadJson>(&parsed)) return std::move(*root);
+    return std::nullopt;
+}
+
+std::optional<WidgetSnapshot> fromDocument(const ReadJson& root) {
+    if (!root.is_object()) return std::nullopt;
+
+    // The clocks are what the widget is for: without a list of them the
+    // file is no snapshot. Anything else that is missing or of another
+    // type costs that field alone.
+    const auto clocks = root.find("clocks");
+    if (clocks == root.end() || !clocks->is_array()) return std::nullopt;
+    WidgetSnapshot s;
+    s.clocks.reserve(clocks->size());
+    for (const ReadJson& entry : *clocks)
+        if (std::optional<WidgetSnapshot::Clock> clock = clockFromJson(entry)) s.clocks.push_back(std::move(*clock));
+    // Clocks were there and none could be read: none of them is the user's.
+    if (s.clocks.empty() && !clocks->empty()) return std::nullopt;
+
+    if (const auto digital = root.find("digital"); digital != root.end() && digital->is_boolean())
+        s.digital = digital->get<bool>();
+    s.fontFamily = stringAt(root, "fontFamily").value_or(QString());
+    const auto theme = root.find("theme");
+    s.theme =
+        (theme != root.end() ? themeColorsFromJson(*theme) : std::nullopt).value_or(ThemeColors::defaultPalette());
+    s.nextAlarm = stringAt(root, "nextAlarm");
+    return s;
 }
 
 std::optional<QByteArray> readCapped(const QString& filePath) {
@@ -91,31 +129,9 @@ QByteArray WidgetSnapshot::encode() const {
 }
 
 std::optional<WidgetSnapshot> WidgetSnapshot::decode(const QByteArray& bytes) {
-    if (bytes.size() > kMaxFileBytes || !jsonNestingWithin(bytes, kMaxNesting)) return std::nullopt;
     try {
-        const ReadJson root = ReadJson::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
-        if (root.is_discarded() || !root.is_object()) return std::nullopt;
-
-        // The clocks are what the widget is for: without a list of them the
-        // file is no snapshot. Anything else that is missing or of another
-        // type costs that field alone.
-        const auto clocks = root.find("clocks");
-        if (clocks == root.end() || !clocks->is_array()) return std::nullopt;
-        WidgetSnapshot s;
-        s.clocks.reserve(clocks->size());
-        for (const ReadJson& entry : *clocks)
-            if (std::optional<Clock> clock = clockFromJson(entry)) s.clocks.push_back(std::move(*clock));
-        // Clocks were there and none could be read: none of them is the user's.
-        if (s.clocks.empty() && !clocks->empty()) return std::nullopt;
-
-        if (const auto digital = root.find("digital"); digital != root.end() && digital->is_boolean())
-            s.digital = digital->get<bool>();
-        s.fontFamily = stringAt(root, "fontFamily").value_or(QString());
-        const auto theme = root.find("theme");
-        s.theme = (theme != root.end() ? themeColorsFromJson(*theme) : std::nullopt)
-                      .value_or(ThemeColors::defaultPalette());
-        s.nextAlarm = stringAt(root, "nextAlarm");
-        return s;
+        const std::optional<ReadJson> root = parseSnapshot(bytes);
+        return root ? fromDocument(*root) : std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -152,13 +168,18 @@ bool WidgetSnapshot::write(const WidgetSnapshot& snapshot, const AppPaths& paths
 
 OwnFileKind WidgetSnapshot::fileKind() {
     return {kMaxFileBytes, [](const QByteArray& content) {
-                if (!decode(content)) return false;
-                // Reading forgives a missing field; owning does not. Someone
-                // else's {"clocks": []} reads as an empty snapshot, but only
-                // a file with every key the encoder always writes is one.
-                const ReadJson root = ReadJson::parse(content.cbegin(), content.cend(), nullptr, false);
-                return root.is_object() && root.contains("clocks") && root.contains("digital") &&
-                       root.contains("fontFamily") && root.contains("theme");
+                try {
+                    const std::optional<ReadJson> root = parseSnapshot(content);
+                    if (!root || !fromDocument(*root)) return false;
+                    // Reading forgives a missing field; owning does not.
+                    // Someone else's {"clocks": []} reads as an empty
+                    // snapshot, but only a file with every key the encoder
+                    // always writes is one.
+                    return root->contains("clocks") && root->contains("digital") && root->contains("fontFamily") &&
+                           root->contains("theme");
+                } catch (const std::exception&) {
+                    return false;
+                }
             }};
 }
 

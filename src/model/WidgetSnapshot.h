@@ -66,7 +66,7 @@ struct WidgetSnapshot {
     // but only when the file does not already hold exactly these bytes. True
     // only when the file was written: the caller asks the widget to reload
     // then and only then.
-    static bool write(const WidgetSnapshot& snapshot, const AppPaths& paths);
+    [[nodiscard]] static bool write(const WidgetSnapshot& snapshot, const AppPaths& paths);
 
     // What counts as a snapshot file of ours, to follow a link to: one that
     // decodes and holds every key encode() writes but "nextAlarm".

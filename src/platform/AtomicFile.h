@@ -28,7 +28,8 @@ inline constexpr int kNotARegularFile = -1;
 // The error of a folder whose name is a symbolic link that leads nowhere.
 inline constexpr int kDanglingLink = -2;
 
-struct WriteOutcome {
+// Never dropped: a write nobody checks fails without a word.
+struct [[nodiscard]] WriteOutcome {
     int error = 0;  // errno of the failing step; 0 on success
     WriteStage stage = WriteStage::create;
 

@@ -13,11 +13,6 @@ namespace corvane {
 
 namespace {
 
-const QString& genericSans() {
-    static const QString name = QStringLiteral("Sans Serif");
-    return name;
-}
-
 // The font database needs a GUI application, and its thread.
 bool canAskFonts() {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -25,7 +20,7 @@ bool canAskFonts() {
 }
 
 QString resolveSans() {
-    QFont sans(QStringLiteral("sans-serif"));
+    QFont sans(desktopSansName());
     sans.setStyleHint(QFont::SansSerif);
     const QString resolved = QFontInfo(sans).family();
     const QStringList installed = QFontDatabase::families();
@@ -33,29 +28,36 @@ QString resolveSans() {
     // A fontconfig without a sans-serif rule: the application's own font.
     const QString ui = QFontInfo(QGuiApplication::font()).family();
     if (!ui.isEmpty() && installed.contains(ui)) return ui;
-    return installed.isEmpty() ? genericSans() : installed.front();
+    return installed.isEmpty() ? desktopSansName() : installed.front();
 }
 
 }  // namespace
+
+QString desktopSansName() {
+    return QStringLiteral("sans-serif");
+}
+
+bool namesDesktopSans(const QString& family) {
+    // fontconfig's own aliases of the generic family.
+    for (const char* name : {"sans-serif", "sans serif", "sans"})
+        if (family.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
 QString platformDefaultFontFamily() {
     static std::mutex mutex;
     static QString resolved;
     const std::lock_guard<std::mutex> lock(mutex);
     if (!resolved.isEmpty()) return resolved;
-    if (!canAskFonts()) return genericSans();
+    if (!canAskFonts()) return desktopSansName();
     resolved = resolveSans();
     return resolved;
 }
 
-bool isFontFamilyInstalled(const QString& family) {
-    if (!canAskFonts()) return true;
-    return QFontDatabase::families().contains(family);
-}
-
-QString fontFamilyHere(const QString& stored) {
-    if (stored != QLatin1String("Helvetica Neue") || isFontFamilyInstalled(stored)) return stored;
-    return platformDefaultFontFamily();
+QString fontFamilyToDraw(const QString& stored, const std::function<bool(const QString&)>& installed) {
+    if (namesDesktopSans(stored)) return platformDefaultFontFamily();
+    if (stored == QLatin1String("Helvetica Neue") && !installed(stored)) return platformDefaultFontFamily();
+    return stored;
 }
 
 }  // namespace corvane

@@ -4,22 +4,35 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace corvane {
 
+// The settings' default font family: the generic name of the desktop's
+// sans-serif. A fixed text, the same on every thread and every computer, so
+// that decoding never depends on where it runs and a saved default never
+// changes under the user's feet; what it stands for is asked only where a
+// window draws it (fontFamilyToDraw).
+QString desktopSansName();
+
+// Whether `family` names the desktop's sans-serif rather than one font:
+// desktopSansName() or one of fontconfig's other spellings of it ("Sans
+// Serif", "sans"), in any case.
+bool namesDesktopSans(const QString& family);
+
 // The family fontconfig gives for the generic "sans-serif": a font every
-// Linux desktop has, and the one its user chose as sans-serif. Asked once a
-// GUI application exists; until then (and in a program without one) the
-// generic name itself, which Qt resolves the same way.
+// Linux desktop has, and the one its user chose as sans-serif. Only the GUI
+// thread of a GUI application can ask the font database; its answer is kept
+// for every thread, and until it is given the generic name stands in.
 QString platformDefaultFontFamily();
 
-// True when a font family of exactly this name is installed. Without a GUI
-// application nothing can be asked: true, so nothing is replaced blindly.
-bool isFontFamilyInstalled(const QString& family);
-
-// `stored`, unless it is "Helvetica Neue" — the default of settings written
-// on another system — and no such family is installed here: then
-// platformDefaultFontFamily(). A family the user chose is never replaced,
-// installed or not.
-QString fontFamilyHere(const QString& stored);
+// The family a window draws for a stored family name: the desktop's
+// sans-serif (platformDefaultFontFamily) for a name of it, and for "Helvetica
+// Neue" — the default of settings written on another system — when
+// `installed` knows no family of that name. Any other name is itself,
+// installed or not: a family the user chose is never replaced, and where it
+// is missing the caller falls back as it does for every missing family.
+// GUI thread only.
+QString fontFamilyToDraw(const QString& stored, const std::function<bool(const QString&)>& installed);
 
 }  // namespace corvane

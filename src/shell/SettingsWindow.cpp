@@ -11,6 +11,7 @@
 #include "model/SettingsService.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "shell/ViewFactories.h"
 #include "shell/components/OwnWindows.h"
@@ -82,7 +83,9 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
 void SettingsWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     closing_ = true;
-    saveFrame();
+    // The window stays (hidden) and every save writes its whole frame: the
+    // next close or the quit stores it after all.
+    if (const std::optional<QString> failure = saveFrame()) logFailure(*failure);
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {

@@ -25,7 +25,7 @@ public:
     // anywhere.
     bool restoreFrame();
     // The reason when the frame could not be stored.
-    std::optional<QString> saveFrame() const;
+    [[nodiscard]] std::optional<QString> saveFrame() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,7 +1,7 @@
 #include "widget/ClockProvider.h"
 
 #include "platform/Clock.h"
-#include "platform/Fonts.h"
+#include "model/Settings.h"
 #include "platform/Text.h"
 #include "platform/TimeZones.h"
 
@@ -18,7 +18,7 @@ std::shared_ptr<const WidgetSnapshot> makeSample() {
         {QStringLiteral("Australia/Sydney"), QStringLiteral("Sydney"), DialStyle::classic, std::nullopt},
     };
     sample->digital = false;
-    sample->fontFamily = platformDefaultFontFamily();
+    sample->fontFamily = AppSettings::defaultFontFamily();
     sample->theme = ThemeColors::defaultPalette();
     return sample;
 }

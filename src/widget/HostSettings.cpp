@@ -73,15 +73,23 @@ bool HostSettings::autostartEnabled() const {
     return DesktopEntry::read(autostartFile()).startsProgram();
 }
 
-bool HostSettings::save(const HostState& state) const {
-    if (makeFolders(QFileInfo(settingsFile()).absolutePath()) != 0) return false;
+bool HostSettings::save(const HostState& state, QString* reason) const {
+    const QString folder = QFileInfo(settingsFile()).absolutePath();
+    if (const int error = makeFolders(folder)) {
+        if (reason)
+            *reason = tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
+                          .arg(QDir::toNativeSeparators(folder), describeFileError(error));
+        return false;
+    }
     QList<QPair<QString, QString>> entries{{QLatin1String(kFamilyKey), familyKey(state.family)}};
     if (state.position) {
         entries.append({QLatin1String(kXKey), QString::number(state.position->x())});
         entries.append({QLatin1String(kYKey), QString::number(state.position->y())});
     }
     entries.append({QLatin1String(kAutostartKey), state.autostart ? QStringLiteral("true") : QStringLiteral("false")});
-    return writeIniGroup(settingsFile(), hostLayout(), entries).ok();
+    const WriteOutcome written = writeIniGroup(settingsFile(), hostLayout(), entries);
+    if (!written.ok() && reason) *reason = describeFileError(written.error);
+    return written.ok();
 }
 
 bool HostSettings::setAutostart(bool on, QString* reason) const {

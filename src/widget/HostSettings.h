@@ -40,8 +40,8 @@ public:
     // X-GNOME-Autostart-enabled=false), so turning it off in the desktop's
     // session settings counts too.
     HostState load() const;
-    // False when the file could not be written.
-    bool save(const HostState& state) const;
+    // False when the file could not be written, with the cause in `reason`.
+    [[nodiscard]] bool save(const HostState& state, QString* reason = nullptr) const;
 
     // Whether the autostart entry exists and is not switched off in it.
     bool autostartEnabled() const;
@@ -52,7 +52,7 @@ public:
     // ours, and on switching on the switches that turned it off. A link
     // under the entry's name is replaced by a whole entry of ours, never
     // written through.
-    bool setAutostart(bool on, QString* reason = nullptr) const;
+    [[nodiscard]] bool setAutostart(bool on, QString* reason = nullptr) const;
 
     // The Exec value that starts `program` with no arguments.
     static QString desktopExec(const QString& program);

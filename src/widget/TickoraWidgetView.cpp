@@ -1,6 +1,7 @@
 #include "widget/TickoraWidgetView.h"
 
 #include "dial/AnalogClock.h"
+#include "platform/Fonts.h"
 #include "platform/TimeZones.h"
 
 #include <QFontDatabase>
@@ -130,7 +131,11 @@ WidgetGrid widgetGrid(WidgetFamily family, int clockCount, bool digital) {
     return grid;
 }
 
-QFont clockFont(const QString& family, double pixelSize, const QStringList& installedFamilies) {
+QFont clockFont(const QString& stored, double pixelSize, const QStringList& installedFamilies) {
+    // The program's default is the desktop's sans-serif by name; it is drawn
+    // in the family that stands for here, as in the program's own windows.
+    const QString family = fontFamilyToDraw(
+        stored, [&installedFamilies](const QString& name) { return installedFamilies.contains(name); });
     QFont font = QGuiApplication::font();
     if (!family.isEmpty() && installedFamilies.contains(family)) font = QFont(family);
     font.setPixelSize(std::max(1, int(std::floor(pixelSize))));

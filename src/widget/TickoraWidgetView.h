@@ -56,8 +56,9 @@ struct WidgetLayout {
 WidgetLayout layoutWidget(WidgetFamily family, const WidgetSnapshot& snapshot, const QRectF& bounds,
                           const QStringList& installedFamilies);
 
-// The snapshot's font family when it is installed, else the system font; at
-// `pixelSize`, semibold.
+// The family drawn for the snapshot's font family (fontFamilyToDraw: the
+// desktop's sans-serif for the program's default) when it is installed, else
+// the system font; at `pixelSize`, semibold.
 QFont clockFont(const QString& family, double pixelSize, const QStringList& installedFamilies);
 
 // The digital time's colour: on an own face colour white or black, whichever

@@ -1,6 +1,7 @@
 #include "widget/WidgetWindow.h"
 
 #include "model/ThemePalette.h"
+#include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "widget/DesktopHints.h"
 #include "widget/TickoraWidgetView.h"
@@ -50,7 +51,7 @@ WidgetWindow::WidgetWindow(TimelineRunner& runner, const TimeZoneProvider& zones
     saveDelay_ = new QTimer(this);
     saveDelay_->setSingleShot(true);
     saveDelay_->setInterval(kSaveDelayMSecs);
-    connect(saveDelay_, &QTimer::timeout, this, &WidgetWindow::saveState);
+    connect(saveDelay_, &QTimer::timeout, this, &WidgetWindow::saveStateOrLog);
 
     buildMenu();
     placeInitially();
@@ -112,7 +113,7 @@ void WidgetWindow::setFamily(WidgetFamily family) {
         setFixedSize(familySize(family));
         keepOnScreen();
         update();
-        saveState();
+        saveStateOrLog();
     }
     syncMenu();
 }
@@ -145,14 +146,20 @@ bool WidgetWindow::setAutostart(bool on) {
     }
     state_.autostart = on;
     syncMenu();
-    saveState();
+    saveStateOrLog();
     return true;
 }
 
-void WidgetWindow::saveState() {
+std::optional<QString> WidgetWindow::saveState() {
     saveDelay_->stop();
     if (isVisible()) state_.position = pos();
-    settings_.save(state_);
+    QString reason;
+    if (settings_.save(state_, &reason)) return std::nullopt;
+    return tr("Größe und Position des Widgets konnten nicht gespeichert werden: ") + reason;
+}
+
+void WidgetWindow::saveStateOrLog() {
+    if (const std::optional<QString> failure = saveState()) logFailure(*failure);
 }
 
 QImage WidgetWindow::render() const {

@@ -7,7 +7,10 @@
 #include "platform/WindowDrag.h"
 #include "widget/HostSettings.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -33,8 +36,9 @@ public:
     // True when the autostart entry now matches `on`; on failure the choice
     // stays as it was and the user is told.
     bool setAutostart(bool on);
-    // Writes family, position and autostart to the host's settings.
-    void saveState();
+    // Writes family, position and autostart to the host's settings; the
+    // reason when that failed.
+    [[nodiscard]] std::optional<QString> saveState();
 
     // The window as the user would see it now.
     QImage render() const;
@@ -52,6 +56,9 @@ private:
     void placeInitially();
     void keepOnScreen();
     void syncMenu();
+    // saveState while the widget runs: a failure goes to the log, and the
+    // next save writes the whole state again.
+    void saveStateOrLog();
     // Qt's palette for the menu and messages, from the snapshot's theme.
     QPalette snapshotPalette() const;
 

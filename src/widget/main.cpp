@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayServer.h"
 #include "platform/Paths.h"
+#include "platform/QuitLog.h"
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TimeZoneWatcher.h"
@@ -58,6 +59,6 @@ int main(int argc, char** argv) {
     runner.reload();
     window.show();
     app.exec();
-    window.saveState();
+    if (const std::optional<QString> failure = window.saveState()) corvane::logFailureAtQuit(*failure);
     return 0;
 }

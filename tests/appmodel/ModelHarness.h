@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -143,7 +145,8 @@ struct ModelHarness {
 
     void writeSettings(const AppSettings& settings) {
         SettingsService service(paths);
-        service.save(settings);
+        // Every test that starts from these settings would test the defaults.
+        if (!service.save(settings)) ADD_FAILURE() << "settings not written: " << service.lastError()->toStdString();
     }
 
     AppModel& make(bool startNow = true) {

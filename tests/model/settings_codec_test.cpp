@@ -4,7 +4,9 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/SettingsCodec.h"
@@ -572,6 +574,44 @@ TEST(SettingsCodec, ReadsWhatJsonAllowsAndNumbersBeyondDouble) {
     }
     EXPECT_EQ(decodeOrFail(R"({"UserName":"Zahl","FontSize":1e400})").userName, u"Zahl"_s);
     EXPECT_FALSE(decodeSettings(R"({"A":1e400)"));
+}
+
+// Decoding asks no font database: the write queue, the widget and the GUI
+// thread read every file alike. A file of the older code, whose default was
+// this computer's family written out by name, loads as it did; the default
+// written now reads back as itself, so a save never changes it.
+TEST(SettingsCodec, TheFontFamilyReadsAlikeOnEveryThread) {
+    struct Case {
+        std::string json;
+        QString family;
+    };
+    const Case cases[] = {
+        {"{}", u"sans-serif"_s},
+        {R"({"FontFamily": " "})", u"sans-serif"_s},
+        {R"({"FontFamily": "sans-serif"})", u"sans-serif"_s},
+        {R"({"FontFamily": "DejaVu Sans"})", u"DejaVu Sans"_s},
+        {R"({"FontFamily": "Helvetica Neue"})", u"Helvetica Neue"_s},
+        {R"({"FontFamily": "Sans Serif"})", u"Sans Serif"_s},
+        {R"({"FontFamily": "Gibt Es Nicht"})", u"Gibt Es Nicht"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        std::optional<SettingsDecodeResult> there;
+        std::thread([&] { there = decodeSettings(QByteArray::fromStdString(c.json)); }).join();
+        const AppSettings here = decodeOrFail(c.json);
+        ASSERT_TRUE(there.has_value());
+        EXPECT_EQ(here.fontFamily, c.family);
+        there->settings.clocks = here.clocks;  // a missing clock list gets fresh identifiers
+        EXPECT_EQ(there->settings, here);
+
+        const QByteArray written = encodeSettings(here);
+        const AppSettings reread = decodeOrFail(written.toStdString());
+        EXPECT_EQ(reread, here);
+        EXPECT_EQ(encodeSettings(reread), written);
+    }
+    AppSettings fresh;
+    std::thread([&] { fresh = AppSettings::defaults(); }).join();
+    EXPECT_EQ(fresh.fontFamily, AppSettings::defaults().fontFamily);
 }
 
 // Only to a file that reads as ours is a link at settings.json followed.

@@ -61,9 +61,12 @@ TEST(SettingsDefaults, FreshValue) {
     EXPECT_TRUE(a.clocks[0].name.isEmpty());
     EXPECT_FALSE(a.clocks[0].dialStyle || a.clocks[0].dialImagePath || a.clocks[0].faceColor);
 
-    // This computer's sans-serif, and a family it really has.
-    EXPECT_EQ(a.fontFamily, AppSettings::defaultFontFamily());
-    EXPECT_TRUE(QFontDatabase::families().contains(a.fontFamily)) << a.fontFamily.toStdString();
+    // The desktop's sans-serif by its generic name, drawn in a family this
+    // computer really has.
+    EXPECT_EQ(a.fontFamily, u"sans-serif"_s);
+    EXPECT_EQ(AppSettings::defaultFontFamily(), a.fontFamily);
+    const QString drawn = fontFamilyToDraw(a.fontFamily, [](const QString&) { return false; });
+    EXPECT_TRUE(QFontDatabase::families().contains(drawn)) << drawn.toStdString();
     EXPECT_EQ(a.fontSize, 120);
     EXPECT_EQ(a.customBackgroundColor, u"#1F3A5F");
     EXPECT_EQ(a.displayMode, ClockDisplayMode::analog);
@@ -208,6 +211,7 @@ TEST(Normalize, FontFamily) {
         QString in, out;
     };
     const QString here = AppSettings::defaultFontFamily();
+    ASSERT_EQ(here, u"sans-serif"_s);
     const QStringList installed = QFontDatabase::families();
     ASSERT_FALSE(installed.isEmpty());
     const QString otherInstalled = installed.back();
@@ -222,9 +226,12 @@ TEST(Normalize, FontFamily) {
         {u"Futura"_s, u"Futura"_s},  // a user's choice stays, installed or not
         {otherInstalled, otherInstalled},
         {u"helvetica neue"_s, u"helvetica neue"_s},
+        // The other system's default stays as it was stored, installed or
+        // not: only the windows, which can ask the font database, draw it
+        // as this desktop's sans-serif where it is missing.
+        {u"Helvetica Neue"_s, u"Helvetica Neue"_s},
+        {u"Sans Serif"_s, u"Sans Serif"_s},
     };
-    // The other system's default reads as this one's, unless it is installed.
-    if (!installed.contains(u"Helvetica Neue"_s)) cases.push_back({u"Helvetica Neue"_s, here});
     for (const Case& c : cases) {
         AppSettings s = AppSettings::defaults();
         s.fontFamily = c.in;

@@ -233,6 +233,17 @@ TEST(WidgetSnapshotFormat, AFieldOfTheWrongTypeCostsThatFieldAlone) {
     WidgetSnapshot expected = s;
     expected.theme.accent = plainLight.accent;
     EXPECT_EQ(WidgetSnapshot::decode(QByteArray::fromStdString(notAColour.dump())), expected);
+
+    // Nor is a number too large for a double, which nlohmann's own parser
+    // would refuse the whole file for: it is one more value of another type.
+    std::string huge = intact.dump();
+    const std::string digital = "\"digital\":true";
+    ASSERT_NE(huge.find(digital), std::string::npos);
+    huge.replace(huge.find(digital), digital.size(), "\"digital\":1e400,\"later\":-1e999");
+    expected = s;
+    expected.digital = false;
+    EXPECT_EQ(WidgetSnapshot::decode(QByteArray::fromStdString(huge)), expected);
+    EXPECT_TRUE(WidgetSnapshot::fileKind().isOurs(QByteArray::fromStdString(huge)));
 }
 
 TEST_F(WidgetSnapshotFile, WritesOnlyWhenTheContentChanged) {

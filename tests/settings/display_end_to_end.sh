@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The display page through the real program and the pointer: open the
 # settings, add two clocks, label the new last one, choose its zone in the
-# chooser by typing, end with SIGTERM and check settings.json.
+# chooser by typing, end with SIGTERM and check settings.json. Another
+# system's default font, shown as this desktop's sans-serif, is saved back
+# as it was stored.
 #
 # Positions are those of the settings window at its first size (940 x 640):
 # the page pane starts right of the 190-wide sidebar, and the clock rows
@@ -13,7 +15,7 @@ e2e_setup 1280x800
 
 mkdir -p "$XDG_DATA_HOME/Corvane"
 cat > "$(e2e_settings)" <<'JSON'
-{"DisplayMode": "Digital", "Theme": "Light", "ShowWorldMap": false,
+{"DisplayMode": "Digital", "Theme": "Light", "ShowWorldMap": false, "FontFamily": "Helvetica Neue",
  "Clocks": [{"Id": "00000000-0000-4000-8000-000000000001", "TimeZone": "Europe/Berlin", "Name": ""}]}
 JSON
 
@@ -64,4 +66,5 @@ clocks=$(grep -c '"Id":' "$settings" || true)
 last=$(awk '/"Id":/ { block = "" } { block = block $0 "\n" } END { printf "%s", block }' "$settings")
 grep -q '"TimeZone": "Asia/Kathmandu"' <<<"$last" || { cat "$settings" >&2; e2e_fail "last clock not on Asia/Kathmandu"; }
 grep -q '"Name": "Basislager"' <<<"$last" || { cat "$settings" >&2; e2e_fail "last clock without its label"; }
+grep -q '"FontFamily": "Helvetica Neue"' "$settings" || { cat "$settings" >&2; e2e_fail "the stored font family changed"; }
 echo "end-to-end: two clocks added, labelled and moved to Kathmandu through the display page"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "DisplayHost.h"
+#include "platform/Fonts.h"
 #include "settings/display/DesignTile.h"
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DisplayPage.h"
@@ -81,31 +83,49 @@ TEST(DisplayPage, FontFamiliesAreTrimmedAndAMissingOneStaysListed) {
     EXPECT_EQ(m.settings().fontFamily, AppSettings::defaultFontFamily());
 }
 
-// Settings from another system name its default font, which this computer
-// lacks: the picker shows the family the clock really draws with, while a
-// family the user chose here is left alone.
-TEST(DisplayPage, AnotherSystemsDefaultFontReadsAsThisOnes) {
-    if (QFontDatabase::families().contains(QStringLiteral("Helvetica Neue")))
-        GTEST_SKIP() << "Helvetica Neue is installed here";
-    const QString here = AppSettings::defaultFontFamily();
-    ASSERT_TRUE(QFontDatabase::families().contains(here)) << here.toStdString();
+// The default (the desktop's sans-serif by its generic name) and another
+// system's default that this computer lacks are listed, selected and
+// previewed as the family the clock draws them in. Choosing that entry again
+// changes nothing: the stored name stays and no save follows, so the file
+// never flips between the name and what it stands for. A family the user
+// chose here is shown as it is.
+TEST(DisplayPage, TheDefaultShowsAsTheFamilyItStandsFor) {
+    const QStringList families = QFontDatabase::families();
+    const QString here = platformDefaultFontFamily();
+    ASSERT_TRUE(families.contains(here)) << here.toStdString();
     QString chosen;  // an installed family that is not the default
-    for (const QString& f : QFontDatabase::families())
+    for (const QString& f : families)
         if (f != here && !f.startsWith(QLatin1Char('.'))) chosen = f;
     ASSERT_FALSE(chosen.isEmpty());
+    QStringList stored{AppSettings::defaultFontFamily(), chosen};
+    if (!families.contains(QStringLiteral("Helvetica Neue"))) stored << QStringLiteral("Helvetica Neue");
 
-    for (const QString& stored : {QStringLiteral("Helvetica Neue"), chosen}) {
-        SCOPED_TRACE(stored.toStdString());
+    for (const QString& family : stored) {
+        SCOPED_TRACE(family.toStdString());
         DisplayHost h;
         AppSettings s = ModelHarness::quietSettings();
-        s.fontFamily = stored;
+        s.fontFamily = family;
         AppModel& m = h.start(s);
-        const QString expected = stored == chosen ? chosen : here;
-        EXPECT_EQ(m.settings().fontFamily, expected);
+        EXPECT_EQ(m.settings().fontFamily, family);
+        const QString shown = family == chosen ? chosen : here;
         auto* page = h.show(new DisplaySettings(m), QSize(900, 1100));
-        EXPECT_EQ(page->fontPicker()->currentText(), expected);
+        QComboBox* picker = page->fontPicker();
+        EXPECT_EQ(picker->currentText(), shown);
+        EXPECT_EQ(m.fontFamilies().count(shown), 1);
+        EXPECT_FALSE(m.fontFamilies().contains(AppSettings::defaultFontFamily()));
         EXPECT_FALSE(m.fontFamilies().contains(QStringLiteral("Helvetica Neue")));
-        EXPECT_EQ(page->preview()->font().family(), expected);
+        EXPECT_EQ(page->preview()->font().family(), shown);
+
+        h.settleWrites();
+        const ino_t before = ModelHarness::inodeOf(h.settingsFile());
+        picker->showPopup();
+        QTest::keyClick(picker->view(), Qt::Key_Return);  // the selected entry, chosen again
+        EXPECT_FALSE(picker->view()->isVisible());
+        EXPECT_EQ(m.settings().fontFamily, family);
+        h.advance(AppModel::kSaveDelayMs / 1000.0 + 1);
+        h.settleWrites();
+        EXPECT_EQ(ModelHarness::inodeOf(h.settingsFile()), before) << "nothing was saved";
+        EXPECT_EQ(picker->currentText(), shown);
     }
 }
 

@@ -215,7 +215,8 @@ TEST(AppDelegate, SettingsWindowOpensBesideClosesOnEscAndIsReused) {
 }
 
 // The settings window's frame is a file of its own: it comes back where it
-// was, and a save that cannot finish leaves the previous frame whole.
+// was, and a save that cannot finish leaves the previous frame whole, says
+// why in the log, and is made good by the next close.
 TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
@@ -234,15 +235,32 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     d.model().openSettings();
     QApplication::processEvents();
     settings->move(settings->pos() + QPoint(17, 9));
+    const QByteArray moved = settings->saveGeometry().toHex();
     {
+        test::LogCapture log;
         corvane::testing::ScopedWriteFault fault(WriteStage::write, ENOSPC);
         settings->close();
+        EXPECT_EQ(log.lines, QStringList{QStringLiteral("Größe und Position des Einstellungsfensters konnten nicht "
+                                                        "gespeichert werden: Kein Speicherplatz mehr frei")});
     }
-    QFile f(stateFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), saved);
-    SettingsWindow again(d.model(), stateFile);
-    EXPECT_TRUE(again.restoreFrame());
+    const auto stored = [&] {
+        QFile f(stateFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(stored(), saved);
+    {
+        SettingsWindow again(d.model(), stateFile);
+        EXPECT_TRUE(again.restoreFrame());
+    }
+
+    d.model().openSettings();
+    QApplication::processEvents();
+    {
+        test::LogCapture log;
+        settings->close();
+        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(stored(), "[CorvaneSettings]\ngeometry=" + moved + "\n");
 }
 
 TEST(AppDelegate, ShutdownWritesThePendingChangeAtOnce) {

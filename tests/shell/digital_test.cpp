@@ -11,6 +11,8 @@
 #include "shell/digital/DigitalFace.h"
 #include "shell/digital/DigitalTime.h"
 #include "shell/digital/EditHighlight.h"
+#include "model/Settings.h"
+#include "platform/Fonts.h"
 #include "shell/digital/FontFamilies.h"
 
 using namespace corvane;
@@ -87,6 +89,21 @@ TEST(DigitalTime, UnknownOrMiscasedFamilyFallsBackToTheSystemFont) {
         EXPECT_EQ(DigitalTimeText::resolveFont(miscased, 64), uiFont(64, QFont::DemiBold));
     }
     EXPECT_EQ(&installedFontFamilies(), &installedFontFamilies()) << "built once";
+}
+
+// The settings' default names the desktop's sans-serif, not a font: the
+// clock draws it in the family fontconfig gives for it, and another
+// system's default where this computer lacks it.
+TEST(DigitalTime, TheDefaultIsDrawnInTheDesktopsSansSerif) {
+    const QString sans = platformDefaultFontFamily();
+    ASSERT_TRUE(installedFontFamilies().contains(sans));
+    const QFont drawn = DigitalTimeText::resolveFont(AppSettings::defaultFontFamily(), 64);
+    EXPECT_EQ(drawn.family(), sans);
+    EXPECT_EQ(drawn, DigitalTimeText::resolveFont(sans, 64));
+    EXPECT_EQ(QFontInfo(drawn).family(), sans) << "and that is the font that is used";
+    if (!installedFontFamilies().contains(QStringLiteral("Helvetica Neue"))) {
+        EXPECT_EQ(DigitalTimeText::resolveFont(QStringLiteral("Helvetica Neue"), 64), drawn);
+    }
 }
 
 TEST(ClockCaption, FontSizesFollowTheScale) {

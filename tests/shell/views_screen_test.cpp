@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "platform/Fonts.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
 #include "shell/PaintedText.h"
@@ -841,6 +842,8 @@ TEST(ClockView, DigitalClockRepaintsOnlyWhenItsTextChanges) {
     s.settle();
     ASSERT_NE(s.clocks().digitalTime(), nullptr);
     EXPECT_EQ(s.clocks().digitalTime()->layout().font(), DigitalTimeText::resolveFont(m.settings().fontFamily, 60));
+    ASSERT_EQ(m.settings().fontFamily, AppSettings::defaultFontFamily());
+    EXPECT_EQ(s.clocks().digitalTime()->layout().font().family(), platformDefaultFontFamily());
     EXPECT_EQ(s.clocks().digitalTime()->layout().text(), QStringLiteral("14:59:51"));
 }
 

@@ -23,6 +23,7 @@
 
 #include "FileBytes.h"
 #include "HostileFiles.h"
+#include "LogCapture.h"
 #include "PointerDrag.h"
 #include "TestWait.h"
 #include "platform/AtomicFile.h"
@@ -298,7 +299,9 @@ TEST(HostSettings, AFailingSaveKeepsThePreviousState) {
         SCOPED_TRACE(int(stage));
         {
             corvane::testing::ScopedWriteFault fault(stage, ENOSPC);
-            EXPECT_FALSE(settings.save(HostState{WidgetFamily::systemSmall, QPoint(1, 2), false}));
+            QString reason;
+            EXPECT_FALSE(settings.save(HostState{WidgetFamily::systemSmall, QPoint(1, 2), false}, &reason));
+            EXPECT_EQ(reason, QStringLiteral("Kein Speicherplatz mehr frei"));
             EXPECT_FALSE(settings.setAutostart(true));
         }
         EXPECT_EQ(readAll(settings.settingsFile()), old);
@@ -500,13 +503,45 @@ TEST(WidgetWindow, MenuSwitchesTheSizeAndKeepsTheChoice) {
     // A new start comes back the same, where it was left.
     window->move(40, 50);
     window->show();
-    window->saveState();
+    EXPECT_EQ(window->saveState(), std::nullopt);
     window.reset();
     WidgetWindow again(h.runner, h.zones, h.settings);
     EXPECT_EQ(again.size(), QSize(796, 382));
     EXPECT_EQ(again.pos(), QPoint(40, 50));
     EXPECT_TRUE(again.contextMenu()->actions()[5]->isChecked());
     EXPECT_FALSE(again.render().isNull());
+}
+
+// The widget's size and place cannot be written: the log says why, and the
+// next save, which writes the whole state, stores what the user chose since.
+TEST(WidgetWindow, AFailedSaveIsLoggedAndMadeGoodByTheNext) {
+    WindowHost h;
+    WidgetWindow window(h.runner, h.zones, h.settings);
+    const QList<QAction*> actions = window.contextMenu()->actions();
+    const QString failed =
+        QStringLiteral("Größe und Position des Widgets konnten nicht gespeichert werden: Kein Speicherplatz mehr frei");
+    // The offscreen platform has its own complaints.
+    const auto saveFailures = [](const test::LogCapture& log) {
+        return log.lines.filter(QStringLiteral("nicht gespeichert"));
+    };
+    {
+        test::LogCapture log;
+        corvane::testing::ScopedWriteFault fault(WriteStage::write, ENOSPC);
+        actions[2]->trigger();  // "Groß"
+        EXPECT_EQ(saveFailures(log), QStringList{failed});
+        EXPECT_EQ(window.saveState(), failed);
+    }
+    EXPECT_EQ(window.family(), WidgetFamily::systemLarge);
+    EXPECT_NE(h.settings.load().family, WidgetFamily::systemLarge);
+
+    test::LogCapture log;
+    window.move(60, 70);
+    window.show();
+    actions[0]->trigger();  // "Klein"
+    EXPECT_TRUE(saveFailures(log).isEmpty()) << log.lines.join(u'\n').toStdString();
+    const HostState stored = h.settings.load();
+    EXPECT_EQ(stored.family, WidgetFamily::systemSmall);
+    EXPECT_EQ(stored.position, window.pos());
 }
 
 TEST(WidgetWindow, AutostartThatCannotBeWrittenStaysOff) {

@@ -135,8 +135,9 @@ TEST(Timeline, SampleIsTheFourBuiltInClocks) {
         EXPECT_FALSE(s.clocks[std::size_t(i)].face);
     }
     EXPECT_FALSE(s.digital);
-    EXPECT_EQ(s.fontFamily, platformDefaultFontFamily());
-    EXPECT_TRUE(QFontDatabase::families().contains(s.fontFamily)) << "a font this computer has";
+    // The program's default, drawn in the desktop's sans-serif.
+    EXPECT_EQ(s.fontFamily, AppSettings::defaultFontFamily());
+    EXPECT_EQ(clockFont(s.fontFamily, 30, QFontDatabase::families()).family(), platformDefaultFontFamily());
     EXPECT_EQ(s.theme, ThemeColors::defaultPalette());
     EXPECT_FALSE(s.nextAlarm);
     EXPECT_EQ(sampleSnapshot(), sampleSnapshot());  // built once

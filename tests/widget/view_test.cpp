@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/Fonts.h"
 #include "platform/TimeZones.h"
+#include "widget/ClockProvider.h"
 #include "widget/TickoraWidgetView.h"
 
 using namespace corvane;
@@ -198,6 +200,25 @@ TEST(WidgetView, UnknownFontFallsBackToTheSystemFontAtTheSameSize) {
     EXPECT_EQ(clockFont(some, 44, installed).family(), some);
     EXPECT_EQ(clockFont(some.toUpper() + QStringLiteral(" X"), 44, installed).family(),
               QGuiApplication::font().family());
+}
+
+// The program's default font is the desktop's sans-serif by name; the widget
+// draws it in the family fontconfig gives for it, as the program's windows
+// do, and so another system's default where that font is missing.
+TEST(WidgetView, TheDefaultFontIsTheDesktopsSansSerif) {
+    const QStringList installed = QFontDatabase::families();
+    const QString sans = platformDefaultFontFamily();
+    ASSERT_TRUE(installed.contains(sans));
+    EXPECT_EQ(clockFont(AppSettings::defaultFontFamily(), 44, installed).family(), sans);
+    if (!installed.contains(QStringLiteral("Helvetica Neue"))) {
+        EXPECT_EQ(clockFont(QStringLiteral("Helvetica Neue"), 44, installed).family(), sans);
+    }
+
+    // And so it reaches the painted digital clock.
+    WidgetSnapshot snapshot = *sampleSnapshot();
+    snapshot.digital = true;
+    const WidgetLayout layout = layoutWidget(WidgetFamily::systemMedium, snapshot, QRectF(0, 0, 364, 170), installed);
+    EXPECT_EQ(layout.timeFont.family(), sans);
 }
 
 TEST(WidgetView, TimeTextInTheClocksZone) {

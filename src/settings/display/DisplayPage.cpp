@@ -159,16 +159,21 @@ double DisplaySettings::sliderFontSize(double value) {
     return std::clamp(std::round(value), AppSettings::kMinFontSize, AppSettings::kMaxFontSize);
 }
 
-QFont DisplaySettings::previewFont(const QString& family) {
+QFont DisplaySettings::previewFont(const QString& stored) {
+    const QString family = fontFamilyToDraw(stored);
     if (installedFontFamilies().contains(family)) return sizedFont(QFont(family), 44, QFont::DemiBold);
     return uiFont(44, QFont::DemiBold);
 }
 
 void DisplaySettings::chooseFamily(const QString& family) {
+    // The model keeps a stored name as it was typed; a name taken from the
+    // picker is a family name, and blanks around it name nothing.
+    const QString chosen = family.trimmed();
+    // The entry shown for the default is the family it stands for here:
+    // choosing it again leaves the default as it is.
+    if (chosen == fontFamilyToDraw(model_.settings().fontFamily)) return;
     model_.editSettings([&](AppSettings& s) {
-        // The model keeps a stored name as it was typed; a name taken from
-        // the picker is a family name, and blanks around it name nothing.
-        s.fontFamily = family.trimmed();
+        s.fontFamily = chosen;
         s.normalizeFontFamily();
     });
 }
@@ -181,10 +186,12 @@ void DisplaySettings::refresh() {
     analog_->setAccent(analog_->isChecked());
     digital_->setAccent(digital_->isChecked());
 
-    int index = fonts_->findText(s.fontFamily, Qt::MatchExactly);
+    // The default is listed as the family the clock draws it in.
+    const QString shown = fontFamilyToDraw(s.fontFamily);
+    int index = fonts_->findText(shown, Qt::MatchExactly);
     if (index < 0) {
         // A family stored after the list was made stays choosable.
-        fonts_->insertItem(0, s.fontFamily);
+        fonts_->insertItem(0, shown);
         index = 0;
     }
     if (fonts_->currentIndex() != index) fonts_->setCurrentIndex(index);

@@ -27,9 +27,10 @@ public:
     // What the size slider stores for a position: whole points within
     // 24 ... 320, 120 for a position that is no number.
     static double sliderFontSize(double value);
-    // The font the preview shows the family in: the family when it is
-    // installed, else the system font, like the digital clock.
-    static QFont previewFont(const QString& family);
+    // The font the preview shows the stored family in: the family drawn for
+    // it (the desktop's sans-serif for the default) when that is installed,
+    // else the system font, like the digital clock.
+    static QFont previewFont(const QString& stored);
 
     ClocksCard* clocksCard() const { return clocks_; }
     DialGalleryCard* galleryCard() const { return gallery_; }
@@ -42,7 +43,8 @@ public:
     QLabel* sizeLabel() const { return sizeText_; }
     QLabel* preview() const { return preview_; }
 
-    // Stores a family chosen in the picker (trimmed, never empty).
+    // Stores a family chosen in the picker (trimmed, never empty); the
+    // entry that stands for the stored family changes nothing.
     void chooseFamily(const QString& family);
 
 private:

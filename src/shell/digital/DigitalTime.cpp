@@ -18,7 +18,8 @@ const QString& widestSample() {
 }
 }  // namespace
 
-QFont DigitalTimeText::resolveFont(const QString& family, double size) {
+QFont DigitalTimeText::resolveFont(const QString& stored, double size) {
+    const QString family = fontFamilyToDraw(stored);
     if (!family.isEmpty() && installedFontFamilies().contains(family)) {
         QFont f(family);
         return sizedFont(f, size, QFont::DemiBold);

@@ -41,6 +41,8 @@ public:
     std::pair<double, double> changedSpan(const QString& before) const;
     double textWidth() const { return textWidth_; }
 
+    // Semibold at `size` in the family drawn for the stored one
+    // (fontFamilyToDraw); the interface font when it is not installed.
     static QFont resolveFont(const QString& family, double size);
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 
+#include "platform/Fonts.h"
+
 namespace corvane {
 
 const QSet<QString>& installedFontFamilies() {
@@ -13,6 +15,10 @@ const QSet<QString>& installedFontFamilies() {
         return set;
     }();
     return families;
+}
+
+QString fontFamilyToDraw(const QString& stored) {
+    return fontFamilyToDraw(stored, [](const QString& family) { return installedFontFamilies().contains(family); });
 }
 
 }  // namespace corvane
