@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -29,8 +31,10 @@
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DesignTile.h"
 #include "settings/display/DisplayPage.h"
+#include "settings/display/TimeZoneChooser.h"
 #include "settings/kit/ColorButton.h"
 #include "shell/DelegateHarness.h"
+#include "shell/SettingsWindow.h"
 #include "shell/ViewFactories.h"
 #include "shell/components/IconButton.h"
 #include "shell/components/OwnWindows.h"
@@ -446,4 +450,100 @@ TEST(PageDialogs, TheFileDialogBelongsToTheWindowThatAskedAndGoesWithIt) {
         p.expectSettingsOpen(c.what);
         p.expectProgramStillAnswers(c.what);
     }
+}
+
+// A held Esc: its first press closes the window it was pressed in; what the
+// keyboard repeats while it is held closes nothing else, wherever it lands
+// (on X11 the window that had the focus before, or the panel's pop-up).
+TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
+    Program p;
+    AppModel& m = p.run(twoClocks(), SettingsCategory::display);
+    ClockDesignButton* button = qobject_cast<DisplaySettings*>(p.page())->clocksCard()->row(1)->designButton();
+    button->openPanel();
+    ModelHarness::settle();
+    ClockDesignPanel* panel = button->panel();
+    QTest::mouseClick(panel->colorButton(), Qt::LeftButton, {}, panel->colorButton()->rect().center());
+    ModelHarness::settle();
+    QPointer<QColorDialog> dialog = panel->colorButton()->dialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    auto repeat = [](QWindow* at) {
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(at, &held);
+            ModelHarness::settle();
+        }
+    };
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ModelHarness::settle();
+    ASSERT_FALSE(dialog->isVisible());
+    repeat(p.settings()->windowHandle());
+    repeat(panel->windowHandle());
+    EXPECT_TRUE(panel->isVisible()) << "the held Esc closed the panel";
+    EXPECT_EQ(m.highlightedClockID(), button->clockID());
+    p.expectSettingsOpen("Esc held after the colour dialog closed");
+
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    ModelHarness::settle();
+    ASSERT_FALSE(panel->isVisible());
+    repeat(p.settings()->windowHandle());
+    p.expectSettingsOpen("Esc held after the panel closed");
+    p.expectProgramStillAnswers("a held Esc");
+}
+
+// Where the end-to-end scripts under a real window manager click, as the
+// program lays it out with four clocks (tests/settings/keys_end_to_end.sh):
+// shell variables relative to the window (or pop-up) each control is in.
+TEST(KeysEndToEnd, Probe) {
+    const QByteArray out = qgetenv("CORVANE_E2E_PROBE");
+    if (out.isEmpty()) GTEST_SKIP() << "run by tests/settings/keys_end_to_end.sh";
+    Program p;
+    p.run(withClocks({clockIn("Europe/Berlin"), clockIn("America/New_York"), clockIn("Europe/London"),
+                      clockIn("Asia/Tokyo")}),
+          SettingsCategory::display);
+    p.settings()->resize(SettingsWindow::kWidth, SettingsWindow::kHeight);
+    ModelHarness::settle();
+    QFile file(QString::fromLocal8Bit(out));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto put = [&](const char* name, const QWidget* w, const QWidget* in) {
+        const QPoint c = w->mapTo(in, w->rect().center());
+        file.write(QStringLiteral("%1_x=%2\n%1_y=%3\n").arg(QLatin1String(name)).arg(c.x()).arg(c.y()).toLatin1());
+    };
+    auto putRect = [&](const char* name, const QRect& r) {
+        file.write(QStringLiteral("%1_x=%2\n%1_y=%3\n").arg(QLatin1String(name)).arg(r.center().x()).arg(r.center().y()).toLatin1());
+    };
+
+    ClocksCard* card = qobject_cast<DisplaySettings*>(p.page())->clocksCard();
+    put("design2", card->row(1)->designButton(), p.settings());
+    put("zone3", card->row(2)->zoneButton(), p.settings());
+    ClockDesignPanel* panel = card->row(1)->designButton()->panel();
+    card->row(1)->designButton()->openPanel();
+    ModelHarness::settle();
+    put("panel_color", panel->colorButton(), panel);
+    put("panel_image", panel->tile(panel->tileCount() - 1), panel);
+    panel->hide();
+
+    put("gear", p.root()->settingsButton(), &p.window());
+    // The context menu: "Corvane", then its "Einstellungen …", each within
+    // its own pop-up.
+    QTest::mouseClick(p.window().windowHandle(), Qt::RightButton, {},
+                      QPoint(p.window().width() / 2, p.window().height() / 2));
+    ModelHarness::settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QMenu* appMenu = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Corvane")) {
+            appMenu = a->menu();
+            putRect("menu_app", menu->actionGeometry(a));
+        }
+    ASSERT_NE(appMenu, nullptr);
+    for (QAction* a : appMenu->actions())
+        if (a->text() == QStringLiteral("Einstellungen …")) putRect("menu_settings", appMenu->actionGeometry(a));
+    menu->close();
+
+    const QString own = QStringLiteral("Europe/London");
+    const std::vector<TimeZoneInfo>& zones = AppModel::timeZoneList();
+    for (std::size_t i = 0; i + 1 < zones.size(); ++i)
+        if (zones[i].id == own) file.write(("after_london=" + zones[i + 1].id + "\n").toLatin1());
 }

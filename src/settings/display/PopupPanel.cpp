@@ -130,9 +130,12 @@ void PopupPanel::hideEvent(QHideEvent* event) {
 }
 
 void PopupPanel::keyPressEvent(QKeyEvent* event) {
-    // Held, the panel is no pop-up and Esc would go nowhere: it is meant for
-    // the dialog in front (the panel may have had the focus last).
-    if (event->key() == Qt::Key_Escape && passKeyToOwnWindow(this, event)) return;
+    if (event->key() == Qt::Key_Escape) {
+        // Held, the panel is no pop-up and Esc would go nowhere: it is meant
+        // for the dialog in front (the panel may have had the focus last).
+        if (passKeyToOwnWindow(this, event)) return;
+        if (swallowHeldEscape(event)) return;
+    }
     QWidget::keyPressEvent(event);
 }
 

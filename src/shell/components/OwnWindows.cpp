@@ -63,7 +63,53 @@ bool passKeyToOwnWindow(const QWidget* window, QKeyEvent* event) {
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                    event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
                    quint16(event->count()));
+    copy.setTimestamp(event->timestamp());
     QCoreApplication::sendEvent(receiver, &copy);
+    event->accept();
+    return true;
+}
+
+namespace {
+
+// When Esc was last let go, as the window system tells the time. A key the
+// keyboard repeats comes as a release and a press at the same moment; Qt
+// marks both as repeated only when it already has the press in hand as it
+// reads the release, which on a busy X11 connection it need not.
+class EscapeReleases : public QObject {
+public:
+    using QObject::QObject;
+    quint64 last = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Once per key, at the window it reached, before any widget.
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) last = key->timestamp();
+        }
+        return false;
+    }
+};
+
+EscapeReleases* escapeReleases() {
+    static QPointer<EscapeReleases> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new EscapeReleases(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+    return watch;
+}
+
+}  // namespace
+
+void watchHeldEscape() { escapeReleases(); }
+
+bool swallowHeldEscape(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) return false;
+    const EscapeReleases* releases = escapeReleases();
+    const bool repeated =
+        event->isAutoRepeat() || (releases && event->timestamp() != 0 && event->timestamp() == releases->last);
+    if (!repeated) return false;
     event->accept();
     return true;
 }
