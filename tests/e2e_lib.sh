@@ -137,7 +137,7 @@ e2e_openbox() {
     disown "$pid"
     e2e_track "$pid"
     local _
-    for _ in $(seq 300); do
+    for _ in $(seq 600); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05

@@ -466,10 +466,18 @@ TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
     ModelHarness::settle();
     QPointer<QColorDialog> dialog = panel->colorButton()->dialog();
     ASSERT_TRUE(dialog && dialog->isVisible());
-    auto repeat = [](QWindow* at) {
-        for (int i = 0; i < 3; ++i) {
-            QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
-            QApplication::sendEvent(at, &held);
+    // As X11 repeats a held key: a release and a press at one moment, which
+    // Qt marks as repeated only when it reads both at once.
+    quint64 moment = 4'000'000'000;
+    auto repeat = [&](QWindow* at) {
+        for (const bool marked : {true, false, false}) {
+            moment += 40;
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
+            release.setTimestamp(moment);
+            QApplication::sendEvent(at, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
+            press.setTimestamp(moment);
+            QApplication::sendEvent(at, &press);
             ModelHarness::settle();
         }
     };
