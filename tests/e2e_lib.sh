@@ -52,6 +52,8 @@ e2e_setup() {
     [[ -s "$E2E_WORK/display" ]] || { cat "$E2E_WORK/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
     unset QT_QPA_PLATFORM
     export DISPLAY=":$(tr -d '[:space:]' < "$E2E_WORK/display")"
+    # On a loaded machine the new server may not answer at once.
+    for _ in $(seq 200); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
     export HOME="$E2E_WORK/home" XDG_DATA_HOME="$E2E_WORK/data" XDG_CONFIG_HOME="$E2E_WORK/config"
     export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     # A private temporary folder too: nothing of this run meets another
@@ -131,16 +133,22 @@ e2e_alarms_probe() { e2e_layout_probe "$1" 'AlarmsEndToEnd.*'; }
 # and faults there show neither offscreen nor without a window manager. Its
 # configuration is the system's default one (XDG_CONFIG_HOME is private).
 e2e_openbox() {
-    openbox --sm-disable > "$E2E_WORK/openbox.log" 2>&1 &
-    local pid=$!
-    # Ended by the cleanup; out of the job table, so that says nothing.
-    disown "$pid"
-    e2e_track "$pid"
-    local _
-    for _ in $(seq 600); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
+    local attempt _
+    # A start can fail on a loaded machine (the display not answering in
+    # time); openbox then ends at once, and starts again.
+    for attempt in 1 2 3; do
+        openbox --sm-disable > "$E2E_WORK/openbox.log" 2>&1 &
+        local pid=$!
+        # Ended by the cleanup; out of the job table, so that says nothing.
+        disown "$pid"
+        e2e_track "$pid"
+        for _ in $(seq 600); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -0 "$pid" 2>/dev/null && break  # running, but never ready
+        sleep 0.5
     done
     cat "$E2E_WORK/openbox.log" >&2
     e2e_fail "openbox did not start"
