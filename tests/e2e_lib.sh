@@ -41,14 +41,19 @@ e2e_setup() {
     # same time.
     # No key auto-repeat (-r): on a loaded machine the release of a shortcut
     # can reach the server late, and the repeats then land in whatever text
-    # field gets the focus next.
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -r 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
+    # field gets the focus next. A script about held keys sets
+    # E2E_KEY_REPEAT=1 and keeps it, as a desktop has it.
+    local repeat=(-r)
+    [[ -n "${E2E_KEY_REPEAT:-}" ]] && repeat=()
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp "${repeat[@]}" 3>"$E2E_WORK/display" 2>"$E2E_WORK/xvfb.log" &
     E2E_XVFB_PID=$!
     local _
     for _ in $(seq 200); do [[ -s "$E2E_WORK/display" ]] && break; sleep 0.05; done
     [[ -s "$E2E_WORK/display" ]] || { cat "$E2E_WORK/xvfb.log" >&2; e2e_fail "Xvfb did not start"; }
     unset QT_QPA_PLATFORM
     export DISPLAY=":$(tr -d '[:space:]' < "$E2E_WORK/display")"
+    # On a loaded machine the new server may not answer at once.
+    for _ in $(seq 200); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
     export HOME="$E2E_WORK/home" XDG_DATA_HOME="$E2E_WORK/data" XDG_CONFIG_HOME="$E2E_WORK/config"
     export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
     # A private temporary folder too: nothing of this run meets another
@@ -108,12 +113,84 @@ e2e_stop() {
 # e2e_settings: the settings file of this run.
 e2e_settings() { echo "$XDG_DATA_HOME/Corvane/settings.json"; }
 
-# e2e_alarms_probe PROBE: runs the alarms page test's layout probe offscreen
+# e2e_layout_probe TEST_BINARY FILTER: runs a test's layout probe offscreen
 # and takes the positions it writes (shell variables such as category_x,
 # category_y) into this script.
-e2e_alarms_probe() {
-    CORVANE_E2E_PROBE="$E2E_WORK/probe.txt" QT_QPA_PLATFORM=offscreen "$1" --gtest_filter='AlarmsEndToEnd.*' \
+e2e_layout_probe() {
+    CORVANE_E2E_PROBE="$E2E_WORK/probe.txt" QT_QPA_PLATFORM=offscreen "$1" --gtest_filter="$2" \
         > "$E2E_WORK/probe.log" 2>&1 || { cat "$E2E_WORK/probe.log" >&2; e2e_fail "probe failed"; }
+    [[ -s "$E2E_WORK/probe.txt" ]] || { cat "$E2E_WORK/probe.log" >&2; e2e_fail "the probe wrote nothing"; }
     # shellcheck disable=SC1091
     source "$E2E_WORK/probe.txt"
 }
+
+# e2e_alarms_probe PROBE: the alarms page test's layout probe.
+e2e_alarms_probe() { e2e_layout_probe "$1" 'AlarmsEndToEnd.*'; }
+
+# e2e_openbox: starts openbox, a real window manager, on the display and
+# waits until it manages windows. Focus, activation and where a key goes
+# (XTEST keys reach the window with the X focus) are then as on a desktop,
+# and faults there show neither offscreen nor without a window manager. Its
+# configuration is the system's default one (XDG_CONFIG_HOME is private).
+e2e_openbox() {
+    local attempt _
+    # A start can fail on a loaded machine (the display not answering in
+    # time); openbox then ends at once, and starts again.
+    for attempt in 1 2 3; do
+        openbox --sm-disable > "$E2E_WORK/openbox.log" 2>&1 &
+        local pid=$!
+        # Ended by the cleanup; out of the job table, so that says nothing.
+        disown "$pid"
+        e2e_track "$pid"
+        for _ in $(seq 600); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        kill -0 "$pid" 2>/dev/null && break  # running, but never ready
+        sleep 0.5
+    done
+    cat "$E2E_WORK/openbox.log" >&2
+    e2e_fail "openbox did not start"
+}
+
+# e2e_until SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds; returns 1 when SECONDS pass first.
+e2e_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS <= deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# e2e_holds SECONDS COMMAND...: true when COMMAND succeeds all along for
+# SECONDS (checked every tenth of a second): for what must stay so, such as
+# a window that must not go when another closes.
+e2e_holds() {
+    local deadline=$((SECONDS + $1))
+    shift
+    while ((SECONDS <= deadline)); do
+        "$@" || return 1
+        sleep 0.1
+    done
+}
+
+# e2e_visible NAME_REGEX: a window of that name is mapped and viewable.
+e2e_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+e2e_gone() { ! e2e_visible "$1"; }
+# e2e_shown WID: that window is mapped and viewable.
+e2e_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+e2e_not_shown() { ! e2e_shown "$1"; }
+# e2e_focus_is WID: that window holds the X focus, where an XTEST key goes.
+e2e_focus_is() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+
+# e2e_click WID X Y [BUTTON]: a real click at X,Y inside that window.
+e2e_click() {
+    xdotool mousemove --window "$1" --sync "$2" "$3"
+    xdotool click "${4:-1}"
+}
+
+# e2e_windows CLASS -> the ids of the viewable windows of that class.
+e2e_windows() { xdotool search --onlyvisible --class "$1" 2>/dev/null | sort; }

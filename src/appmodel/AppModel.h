@@ -300,14 +300,16 @@ public:
 
     // --- Clock design ----------------------------------------------------------------
     void setClockDialStyle(const QString& clockID, std::optional<DialStyle> style);
-    void chooseDialImage(const QString& clockID);
+    // The operations that ask for a file take the control the user asked
+    // with, if any: the file dialog belongs to that control's window.
+    void chooseDialImage(const QString& clockID, QWidget* asker = nullptr);
     void resetClockDesign(const QString& clockID);
     void applyDesignToAllClocks(const QString& clockID);
     void applyClockDesignToAll(const QString& clockID) { applyDesignToAllClocks(clockID); }
     // The default style; the shared image is switched off.
     void setDialStyle(DialStyle style);
     void setDefaultDialStyle(DialStyle style) { setDialStyle(style); }
-    void chooseSharedDialImage();
+    void chooseSharedDialImage(QWidget* asker = nullptr);
     std::optional<QString> dialImageWarning() const;
     // The image a clock's dial shows instead of a drawn face, if any.
     std::optional<QImage> clockImage(const ClockEntry& clock) const;
@@ -334,7 +336,7 @@ public:
     bool isStopwatchActive(int index) const;
 
     // --- Sounds ------------------------------------------------------------------------
-    void chooseAlarmSoundFile(const SoundSlot& slot);
+    void chooseAlarmSoundFile(const SoundSlot& slot, QWidget* asker = nullptr);
     // Plays the slot's sound on the preview channel, or stops it when that
     // slot is what plays.
     void previewSound(const SoundSlot& slot);

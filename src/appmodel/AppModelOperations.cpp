@@ -208,10 +208,13 @@ std::optional<QString> AppModel::clockImageImportProblem(const QString& clockID)
 
 std::optional<QString> AppModel::sharedImageImportProblem() const { return importProblem(sharedImagePlace()); }
 
-void AppModel::chooseDialImage(const QString& clockID) {
+void AppModel::chooseDialImage(const QString& clockID, QWidget* asker) {
     if (!clockIndex(clockID)) return;
-    importPicked(FileRequest::images(tr("Zifferblatt-Bild für diese Uhr auswählen"), imagePatterns()),
-                 u"zifferblatt", kMaxDialImageFileBytes, clockPlace(clockID), [this, clockID](const QString& path) {
+    FileRequest request =
+        FileRequest::images(tr("Zifferblatt-Bild für diese Uhr auswählen"), imagePatterns());
+    request.asker = asker;
+    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, clockPlace(clockID),
+                 [this, clockID](const QString& path) {
                      // The clock may be gone by the time the copy is there.
                      if (!editClock(clockID, [&](ClockEntry& c) { c.dialImagePath = path; })) return;
                      const std::optional<int> index = clockIndex(clockID);
@@ -246,9 +249,11 @@ void AppModel::setDialStyle(DialStyle style) {
     editSettings([](AppSettings& next) { next.useCustomDial = false; });
 }
 
-void AppModel::chooseSharedDialImage() {
-    importPicked(FileRequest::images(tr("Zifferblatt-Bild auswählen"), imagePatterns()), u"zifferblatt",
-                 kMaxDialImageFileBytes, sharedImagePlace(), [this](const QString& path) {
+void AppModel::chooseSharedDialImage(QWidget* asker) {
+    FileRequest request = FileRequest::images(tr("Zifferblatt-Bild auswählen"), imagePatterns());
+    request.asker = asker;
+    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, sharedImagePlace(),
+                 [this](const QString& path) {
                      editSettings([&](AppSettings& next) { next.dialImagePath = path; });
                      editSettings([](AppSettings& next) { next.useCustomDial = true; });
                  });
@@ -449,21 +454,22 @@ bool AppModel::isStopwatchActive(int index) const {
 // ---------------------------------------------------------------------------
 // Sounds
 
-void AppModel::chooseAlarmSoundFile(const SoundSlot& slot) {
+void AppModel::chooseAlarmSoundFile(const SoundSlot& slot, QWidget* asker) {
     if (!sound(slot)) return;
-    importPicked(FileRequest::sounds(tr("Alarmton auswählen"), audioPatterns()), u"ton", kMaxSoundFileBytes,
-                 soundPlace(slot), [this, slot](const QString& path) {
-                     auto edit = [&](auto&& change) {
-                         editSettings([&](AppSettings& next) {
-                             SoundSettings& s = slot.kind == SoundSlot::Kind::alarm
-                                                    ? next.alarms[std::size_t(slot.index)].sound
-                                                    : next.countdowns[std::size_t(slot.index)].sound;
-                             change(s);
-                         });
-                     };
-                     edit([&](SoundSettings& s) { s.customFilePath = path; });
-                     edit([](SoundSettings& s) { s.source = SoundSource::customFile; });
-                 });
+    FileRequest request = FileRequest::sounds(tr("Alarmton auswählen"), audioPatterns());
+    request.asker = asker;
+    importPicked(request, u"ton", kMaxSoundFileBytes, soundPlace(slot), [this, slot](const QString& path) {
+        auto edit = [&](auto&& change) {
+            editSettings([&](AppSettings& next) {
+                SoundSettings& s = slot.kind == SoundSlot::Kind::alarm
+                                       ? next.alarms[std::size_t(slot.index)].sound
+                                       : next.countdowns[std::size_t(slot.index)].sound;
+                change(s);
+            });
+        };
+        edit([&](SoundSettings& s) { s.customFilePath = path; });
+        edit([](SoundSettings& s) { s.source = SoundSource::customFile; });
+    });
 }
 
 void AppModel::previewSound(const SoundSlot& slot) {

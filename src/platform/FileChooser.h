@@ -4,15 +4,20 @@
 #include <QStringList>
 #include <optional>
 
+class QWidget;
+
 namespace corvane {
 
 // What the user is asked to pick: the dialog's title, its filters and the
-// folder it opens in.
+// folder it opens in, and who asked.
 struct FileRequest {
     QString title;
     QStringList patterns;     // the files offered, in order ("*.jpg", "*.png")
     QStringList nameFilters;  // as the dialog lists them: the offered files by a German name, then all files
     QString startFolder;
+    // The control that asked, for the length of the question; none when
+    // nothing on screen did. The dialog belongs to its window.
+    QWidget* asker = nullptr;
 
     // Sound files ("Audiodateien"), opening in the user's music folder.
     static FileRequest sounds(const QString& title, const QStringList& patterns);

@@ -95,7 +95,7 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     fileLabel_ = new MiddleElidedLabel;
     browse_ = new ThemedButton(tr("Durchsuchen …"));
     browse_->setNaturalSize(true);
-    connect(browse_, &QAbstractButton::clicked, this, [this] { model_.chooseAlarmSoundFile(slot_); });
+    connect(browse_, &QAbstractButton::clicked, this, [this] { model_.chooseAlarmSoundFile(slot_, browse_); });
     // In a narrow column the button goes under the file rather than cut it.
     new ReflowLayout(fileLabel_, browse_, 8, fileRow_);
     choiceBox->addWidget(fileRow_, 1);

@@ -16,6 +16,7 @@
 #include "shell/SettingsWindow.h"
 #include "shell/WindowFrames.h"
 #include "shell/components/AppPalette.h"
+#include "shell/components/OwnWindows.h"
 #include "shell/components/Theme.h"
 
 namespace corvane {
@@ -59,6 +60,7 @@ AppDelegate::~AppDelegate() {
 QWidget* AppDelegate::settingsWindow() const { return settingsWindow_.get(); }
 
 void AppDelegate::setUp() {
+    watchHeldEscape();
     menu_ = std::make_unique<MainMenu>();
     model_ = std::make_unique<AppModel>(std::move(deps_));
 

@@ -70,6 +70,7 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
         // window that last had the focus) is the user's answer to that
         // dialog, not a wish to leave the settings.
         if (passKeyToOwnWindow(this, event)) return;
+        if (swallowHeldEscape(event)) return;
         // Esc closes the settings, not the clock window.
         if (model_.isSettingsOpen()) {
             model_.setSettingsOpen(false);

@@ -254,3 +254,49 @@ TEST(ZoneChooser, ReturnInTheListPicksOnlyARowShownAsChosen) {
         popup->hide();
     }
 }
+
+// However the last visit to the list ended, the next time the keyboard
+// reaches it the clock's own zone is marked, so an arrow key goes on from
+// there and not from a row left marked before.
+TEST(ZoneChooser, EveryKeyboardEntryIntoTheListStartsAtTheOwnZone) {
+    DisplayHost h;
+    AppModel& m = h.start(withClocks({clockIn("Europe/London")}));
+    auto* button = h.show(new TimeZoneButton(m, m.settings().clocks[0].id), QSize(400, 200));
+    button->setTimeZoneID(m.settings().clocks[0].timeZoneID);
+    ZoneChooserPopup* popup = button->popup();
+    QListView* view = popup->listView();
+    const int london = popup->list().rowOf(QStringLiteral("Europe/London"));
+    ASSERT_GE(london, 0);
+    const std::string next = popup->list().idAt(london + 1).toStdString();
+    auto shown = [&] {
+        const QModelIndex current = view->currentIndex();
+        if (!current.isValid() || !view->selectionModel()->isSelected(current)) return std::string("<none>");
+        return popup->list().idAt(current.row()).toStdString();
+    };
+
+    // Down, then Esc: nothing is stored, and the next visit starts afresh.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(popup->searchField(), Qt::Key_Tab);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(shown(), next);
+    QTest::keyClick(view, Qt::Key_Escape);
+    ASSERT_FALSE(popup->isVisible());
+    EXPECT_EQ(m.settings().clocks[0].timeZoneID.toStdString(), "Europe/London");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup->searchField(), Qt::Key_Tab);
+    EXPECT_EQ(shown(), "Europe/London") << "the list started from a leftover row";
+
+    // Back to the search field and in again within one visit: the same.
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Backtab);
+    ASSERT_TRUE(popup->searchField()->hasFocus());
+    QTest::keyClick(popup->searchField(), Qt::Key_Tab);
+    EXPECT_EQ(shown(), "Europe/London");
+
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(m.settings().clocks[0].timeZoneID.toStdString(), next);
+}

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -26,11 +28,16 @@
 #include "settings/display/ClockDesignButton.h"
 #include "settings/display/ClockDesignPanel.h"
 #include "settings/display/ClocksCard.h"
+#include "settings/display/DialGalleryCard.h"
+#include "settings/display/DesignTile.h"
 #include "settings/display/DisplayPage.h"
+#include "settings/display/TimeZoneChooser.h"
 #include "settings/kit/ColorButton.h"
 #include "shell/DelegateHarness.h"
+#include "shell/SettingsWindow.h"
 #include "shell/ViewFactories.h"
 #include "shell/components/IconButton.h"
+#include "shell/components/OwnWindows.h"
 #include "shell/components/ThemedButton.h"
 #include "shell/views/RootView.h"
 
@@ -164,12 +171,18 @@ TEST(PageDialogs, TheDesignPanelsColourDialogClosesAloneHoweverItIsClosed) {
         ModelHarness::settle();
         QPointer<QColorDialog> dialog = panel->colorButton()->dialog();
         ASSERT_TRUE(dialog && dialog->isVisible());
+        ASSERT_TRUE(panel->isHeld());
+        const WId heldWindow = panel->winId();
 
         c.close(dialog, p.settings(), panel);
         ModelHarness::settle();
         EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog is still open";
         EXPECT_TRUE(panel->isVisible()) << "the panel went with the dialog";
         EXPECT_EQ(panel->windowType(), Qt::Popup);
+        // A window manager may still be letting go of the window it looked
+        // after while the panel was held; the same window mapped again as a
+        // pop-up can end up unmapped while Qt counts it open.
+        EXPECT_NE(panel->winId(), heldWindow) << "the pop-up came back in the held window";
         EXPECT_EQ(m.highlightedClockID(), id) << "the clock is no longer marked";
         p.expectSettingsOpen(c.what);
 
@@ -214,14 +227,14 @@ void whileFileDialogOpen(std::function<void(QFileDialog*)> act, bool& seen) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act, &seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const QPointer<QFileDialog> dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) return;
         poll->stop();
         poll->deleteLater();
         seen = true;
         act(dialog);
         ModelHarness::settle();
-        if (dialog->isVisible()) {
+        if (dialog && dialog->isVisible()) {
             ADD_FAILURE() << "the file dialog stayed open";
             dialog->reject();
         }
@@ -356,4 +369,189 @@ TEST(PageDialogs, EscClosesTheSettingsWhileATooltipShows) {
     EXPECT_FALSE(m.isSettingsOpen());
     EXPECT_FALSE(p.settings()->isVisible());
     QToolTip::hideText();
+}
+
+// The file dialog belongs to the window of the control that asked, whichever
+// window is active (on X11 without a window manager there may be none): it
+// is among that window's own windows, so keys reaching the window find it,
+// and it goes when the window goes, without taking the program along.
+TEST(PageDialogs, TheFileDialogBelongsToTheWindowThatAskedAndGoesWithIt) {
+    struct Case {
+        const char* what;
+        SettingsCategory page;
+        // Clicked to ask; the window that must own the dialog comes with it.
+        std::function<std::pair<QAbstractButton*, QWidget*>(Program&)> ask;
+        // Takes that window away while the dialog is open.
+        std::function<void(Program&, QWidget* owner)> takeAway;
+        bool settingsStayOpen;
+    };
+    auto soundEditor = [](Program& p) -> std::pair<QAbstractButton*, QWidget*> {
+        return {qobject_cast<AlarmsPage*>(p.page())->card(0)->soundEditor()->browseButton(), p.settings()};
+    };
+    auto gallery = [](Program& p) -> std::pair<QAbstractButton*, QWidget*> {
+        return {p.page()->findChild<DialGalleryCard*>()->chooseButton(), p.settings()};
+    };
+    auto panelImage = [](Program& p) -> std::pair<QAbstractButton*, QWidget*> {
+        ClockDesignButton* button = qobject_cast<DisplaySettings*>(p.page())->clocksCard()->row(1)->designButton();
+        button->openPanel();
+        ModelHarness::settle();
+        ClockDesignPanel* panel = button->panel();
+        return {panel->tile(panel->tileCount() - 1), panel};
+    };
+    auto closeButton = [](Program& p, QWidget*) { p.settings()->windowHandle()->close(); };
+    const Case cases[] = {
+        {"the sound editor's, its settings closed", SettingsCategory::alarms, soundEditor, closeButton, false},
+        {"the dial gallery's, its settings closed by the model", SettingsCategory::display, gallery,
+         [](Program& p, QWidget*) { p.model().setSettingsOpen(false); }, false},
+        {"the design panel's, its settings closed", SettingsCategory::display, panelImage, closeButton, false},
+        {"the design panel's, its clock removed", SettingsCategory::display, panelImage,
+         [](Program& p, QWidget* owner) {
+             const QPointer<QWidget> panel = owner;
+             p.model().removeClock(p.model().settings().clocks[1].id);
+             // The row fades out, then goes with its panel.
+             EXPECT_TRUE(test::waitUntil([&] { return !panel; })) << "the row stayed";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p;  // no file chooser given: the model asks through the real dialog
+        AppSettings s = twoClocks();
+        s.alarms[0].sound.source = SoundSource::customFile;
+        AppModel& m = p.run(s, c.page);
+        const auto [asker, owner] = c.ask(p);
+        ASSERT_NE(asker, nullptr);
+        const QPointer<QWidget> ownerWindow = owner;
+        // Another window active than the one that asks.
+        p.window().activateWindow();
+        ModelHarness::settle();
+        const AppSettings before = m.settings();
+
+        bool seen = false;
+        whileFileDialogOpen(
+            [&](QFileDialog* d) {
+                const QPointer<QFileDialog> dialog = d;
+                EXPECT_EQ(d->parentWidget(), ownerWindow.data()) << "owned by another window";
+                EXPECT_EQ(ownWindowInFront(p.settings()), d) << "the settings window does not see its dialog";
+                c.takeAway(p, ownerWindow);
+                ModelHarness::settle();
+                EXPECT_TRUE(!dialog || !dialog->isVisible()) << "the dialog outlived its window";
+            },
+            seen);
+        QTest::mouseClick(asker, Qt::LeftButton, {}, asker->rect().center());
+        ModelHarness::settle();
+        ASSERT_TRUE(seen) << "no file dialog came up";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal dialog is left over";
+        EXPECT_EQ(m.settings().alarms[0].sound.customFilePath, before.alarms[0].sound.customFilePath);
+        EXPECT_EQ(m.settings().dialImagePath, before.dialImagePath);
+        EXPECT_EQ(m.isSettingsOpen(), c.settingsStayOpen);
+        if (!c.settingsStayOpen) m.openSettings();
+        ModelHarness::settle();
+        p.expectSettingsOpen(c.what);
+        p.expectProgramStillAnswers(c.what);
+    }
+}
+
+// A held Esc: its first press closes the window it was pressed in; what the
+// keyboard repeats while it is held closes nothing else, wherever it lands
+// (on X11 the window that had the focus before, or the panel's pop-up).
+TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
+    Program p;
+    AppModel& m = p.run(twoClocks(), SettingsCategory::display);
+    ClockDesignButton* button = qobject_cast<DisplaySettings*>(p.page())->clocksCard()->row(1)->designButton();
+    button->openPanel();
+    ModelHarness::settle();
+    ClockDesignPanel* panel = button->panel();
+    QTest::mouseClick(panel->colorButton(), Qt::LeftButton, {}, panel->colorButton()->rect().center());
+    ModelHarness::settle();
+    QPointer<QColorDialog> dialog = panel->colorButton()->dialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    // As X11 repeats a held key: a release and a press at one moment, which
+    // Qt marks as repeated only when it reads both at once.
+    quint64 moment = 4'000'000'000;
+    auto repeat = [&](QWindow* at) {
+        for (const bool marked : {true, false, false}) {
+            moment += 40;
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
+            release.setTimestamp(moment);
+            QApplication::sendEvent(at, &release);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
+            press.setTimestamp(moment);
+            QApplication::sendEvent(at, &press);
+            ModelHarness::settle();
+        }
+    };
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ModelHarness::settle();
+    ASSERT_FALSE(dialog->isVisible());
+    repeat(p.settings()->windowHandle());
+    repeat(panel->windowHandle());
+    EXPECT_TRUE(panel->isVisible()) << "the held Esc closed the panel";
+    EXPECT_EQ(m.highlightedClockID(), button->clockID());
+    p.expectSettingsOpen("Esc held after the colour dialog closed");
+
+    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    ModelHarness::settle();
+    ASSERT_FALSE(panel->isVisible());
+    repeat(p.settings()->windowHandle());
+    p.expectSettingsOpen("Esc held after the panel closed");
+    p.expectProgramStillAnswers("a held Esc");
+}
+
+// Where the end-to-end scripts under a real window manager click, as the
+// program lays it out with four clocks (tests/settings/keys_end_to_end.sh):
+// shell variables relative to the window (or pop-up) each control is in.
+TEST(KeysEndToEnd, Probe) {
+    const QByteArray out = qgetenv("CORVANE_E2E_PROBE");
+    if (out.isEmpty()) GTEST_SKIP() << "run by tests/settings/keys_end_to_end.sh";
+    Program p;
+    p.run(withClocks({clockIn("Europe/Berlin"), clockIn("America/New_York"), clockIn("Europe/London"),
+                      clockIn("Asia/Tokyo")}),
+          SettingsCategory::display);
+    p.settings()->resize(SettingsWindow::kWidth, SettingsWindow::kHeight);
+    ModelHarness::settle();
+    QFile file(QString::fromLocal8Bit(out));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    auto put = [&](const char* name, const QWidget* w, const QWidget* in) {
+        const QPoint c = w->mapTo(in, w->rect().center());
+        file.write(QStringLiteral("%1_x=%2\n%1_y=%3\n").arg(QLatin1String(name)).arg(c.x()).arg(c.y()).toLatin1());
+    };
+    auto putRect = [&](const char* name, const QRect& r) {
+        file.write(QStringLiteral("%1_x=%2\n%1_y=%3\n").arg(QLatin1String(name)).arg(r.center().x()).arg(r.center().y()).toLatin1());
+    };
+
+    ClocksCard* card = qobject_cast<DisplaySettings*>(p.page())->clocksCard();
+    put("design2", card->row(1)->designButton(), p.settings());
+    put("zone3", card->row(2)->zoneButton(), p.settings());
+    ClockDesignPanel* panel = card->row(1)->designButton()->panel();
+    card->row(1)->designButton()->openPanel();
+    ModelHarness::settle();
+    put("panel_color", panel->colorButton(), panel);
+    put("panel_image", panel->tile(panel->tileCount() - 1), panel);
+    panel->hide();
+
+    put("gear", p.root()->settingsButton(), &p.window());
+    // The context menu: "Corvane", then its "Einstellungen …", each within
+    // its own pop-up.
+    QTest::mouseClick(p.window().windowHandle(), Qt::RightButton, {},
+                      QPoint(p.window().width() / 2, p.window().height() / 2));
+    ModelHarness::settle();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QMenu* appMenu = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Corvane")) {
+            appMenu = a->menu();
+            putRect("menu_app", menu->actionGeometry(a));
+        }
+    ASSERT_NE(appMenu, nullptr);
+    for (QAction* a : appMenu->actions())
+        if (a->text() == QStringLiteral("Einstellungen …")) putRect("menu_settings", appMenu->actionGeometry(a));
+    menu->close();
+
+    const QString own = QStringLiteral("Europe/London");
+    const std::vector<TimeZoneInfo>& zones = AppModel::timeZoneList();
+    for (std::size_t i = 0; i + 1 < zones.size(); ++i)
+        if (zones[i].id == own) file.write(("after_london=" + zones[i + 1].id + "\n").toLatin1());
 }

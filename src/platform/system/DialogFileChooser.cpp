@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace corvane {
 
@@ -16,11 +17,19 @@ void DialogFileChooser::configure(QFileDialog& dialog, const FileRequest& reques
 
 std::optional<QString> DialogFileChooser::chooseFile(const FileRequest& request) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
-    QFileDialog dialog(QApplication::activeWindow());
-    configure(dialog, request);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList picked = dialog.selectedFiles();
-    if (picked.isEmpty() || picked.front().isEmpty()) return std::nullopt;
+    // The window whose control asked owns the dialog, whichever window is
+    // active (none is, on X11 without a window manager): it stays above that
+    // window, and whatever closes the window or hands on its keys finds it.
+    QWidget* owner = request.asker ? request.asker->window() : QApplication::activeWindow();
+    // On the heap: a window that goes while its dialog is open deletes the
+    // dialog inside the modal loop.
+    const QPointer<QFileDialog> dialog = new QFileDialog(owner);
+    configure(*dialog, request);
+    const int answer = dialog->exec();
+    if (!dialog) return std::nullopt;
+    const QStringList picked = dialog->selectedFiles();
+    delete dialog.data();
+    if (answer != QDialog::Accepted || picked.isEmpty() || picked.front().isEmpty()) return std::nullopt;
     return picked.front();
 }
 

@@ -10,8 +10,10 @@ namespace corvane {
 
 class DialogFileChooser final : public FileChooser {
 public:
-    // Modal over the active window; none when cancelled or when the program
-    // runs without a widget application (nothing could show the dialog).
+    // Modal, and owned by the window of the control that asked (else by the
+    // active window); none when cancelled, when that window went while the
+    // dialog was open, or when the program runs without a widget application
+    // (nothing could show the dialog).
     std::optional<QString> chooseFile(const FileRequest& request) override;
 
     // Sets `dialog` up for `request`. Always Qt's own dialog: it matches the

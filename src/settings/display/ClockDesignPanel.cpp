@@ -202,7 +202,7 @@ void ClockDesignPanel::chooseImage() {
     // panel with it, may be gone by then.
     const QPointer<ClockDesignPanel> self(this);
     hold();
-    model_.chooseDialImage(clockID_);
+    model_.chooseDialImage(clockID_, tiles_[std::size_t(kImageTile)]);
     if (self) release();
 }
 

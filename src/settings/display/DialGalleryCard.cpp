@@ -53,7 +53,7 @@ DialGalleryCard::DialGalleryCard(AppModel& model, QWidget* parent)
     imageRow->setContentsMargins(0, 8, 0, 0);
     choose_ = new ThemedButton(tr("Bild auswählen …"), this);
     choose_->setNaturalSize(true);
-    connect(choose_, &QAbstractButton::clicked, this, [this] { model_.chooseSharedDialImage(); });
+    connect(choose_, &QAbstractButton::clicked, this, [this] { model_.chooseSharedDialImage(choose_); });
     imageRow->addWidget(choose_);
     imageRow->addStretch(1);
     contentLayout()->addLayout(imageRow);
@@ -83,7 +83,7 @@ void DialGalleryCard::useOwnImage() {
         model_.editSettings([](AppSettings& next) { next.useCustomDial = true; });
         return;
     }
-    model_.chooseSharedDialImage();
+    model_.chooseSharedDialImage(this);
 }
 
 void DialGalleryCard::refresh() {

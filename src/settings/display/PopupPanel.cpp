@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include "settings/kit/WheelGuard.h"
 #include "shell/components/OwnWindows.h"
@@ -74,7 +75,16 @@ void PopupPanel::setKind(Qt::WindowFlags kind) {
     const QPoint at = pos();
     const bool shown = isVisible();
     switching_ = true;
-    setWindowFlags(kind | Qt::FramelessWindowHint);  // hides the window
+    hide();
+    // Each kind gets a native window of its own. Held, the window manager
+    // looks after the window; Qt would map the same window again as a
+    // pop-up, which the manager never looks at, while the manager is still
+    // letting go of it, and the manager may unmap it after that: a pop-up
+    // that Qt counts open and nobody sees, which takes the next click to
+    // close. The widget's QWindow stays (it may be handling the very event
+    // that got here); only the window system's window goes.
+    if (QWindow* window = windowHandle()) window->destroy();
+    setWindowFlags(kind | Qt::FramelessWindowHint);
     move(at);
     if (shown) show();
     switching_ = false;
@@ -120,9 +130,12 @@ void PopupPanel::hideEvent(QHideEvent* event) {
 }
 
 void PopupPanel::keyPressEvent(QKeyEvent* event) {
-    // Held, the panel is no pop-up and Esc would go nowhere: it is meant for
-    // the dialog in front (the panel may have had the focus last).
-    if (event->key() == Qt::Key_Escape && passKeyToOwnWindow(this, event)) return;
+    if (event->key() == Qt::Key_Escape) {
+        // Held, the panel is no pop-up and Esc would go nowhere: it is meant
+        // for the dialog in front (the panel may have had the focus last).
+        if (passKeyToOwnWindow(this, event)) return;
+        if (swallowHeldEscape(event)) return;
+    }
     QWidget::keyPressEvent(event);
 }
 

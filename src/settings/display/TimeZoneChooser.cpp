@@ -187,7 +187,9 @@ namespace {
 // Reached from the keyboard, the list shows which row Return would choose:
 // the clock's own zone when the search shows it, else the first match. Qt
 // alone would make the first row current without marking it, and Return
-// would then choose a zone the user never saw chosen.
+// would then choose a zone the user never saw chosen. Each time the user
+// tabs in, the arrow keys start from there, not from a row left marked on
+// an earlier visit.
 class ZoneListView : public QListView {
 public:
     ZoneListView(ZoneListModel& list, QWidget* parent) : QListView(parent), list_(list) {}
@@ -197,7 +199,10 @@ protected:
         QListView::focusInEvent(event);
         // A press chooses the row under the pointer itself.
         if (event->reason() == Qt::MouseFocusReason) return;
-        if (selectionModel()->isSelected(currentIndex())) return;  // back to a row the user went to
+        const bool tabbedIn = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        // The focus back after the pop-up was away (its window deactivated):
+        // the row the user went to stays.
+        if (!tabbedIn && selectionModel()->isSelected(currentIndex())) return;
         const int own = list_.rowOf(list_.currentID());
         const QModelIndex row = list_.index(own >= 0 ? own : 0);
         if (!row.isValid()) {
@@ -407,6 +412,8 @@ void TimeZoneButton::open() {
     ZoneChooserPopup* chooser = popup();
     chooser->searchField()->clear();
     chooser->list().setSearch(QString());
+    // Nothing of the last visit is marked (an empty search keeps the rows).
+    chooser->listView()->selectionModel()->clear();
     chooser->listView()->scrollToTop();
     chooser->openBelowAnchor();
     chooser->searchField()->setFocus(Qt::PopupFocusReason);

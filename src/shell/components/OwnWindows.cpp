@@ -63,7 +63,64 @@ bool passKeyToOwnWindow(const QWidget* window, QKeyEvent* event) {
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                    event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
                    quint16(event->count()));
+    copy.setTimestamp(event->timestamp());
     QCoreApplication::sendEvent(receiver, &copy);
+    event->accept();
+    return true;
+}
+
+namespace {
+
+// When Esc went down and up last, as the window system tells the time (in
+// milliseconds). A key the keyboard repeats comes as a release and a press
+// at the same moment, after the key was down for a while; Qt marks both as
+// repeated only when it already has the press in hand as it reads the
+// release, which on a busy X11 connection it need not. No keyboard repeats
+// more than about a hundred times a second; a key let go sooner after its
+// press was tapped, and a press at the moment of that release is a new one.
+class EscapeTimes : public QObject {
+public:
+    using QObject::QObject;
+    quint64 lastPress = 0;
+    quint64 lastRelease = 0;
+    bool releasedAfterHeld = false;  // the last release came a while after its press
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Once per key, at the window it reached, before any widget.
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (!key || !watched->isWindowType()) return false;
+        const auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() != Qt::Key_Escape) return false;
+        if (event->type() == QEvent::KeyRelease) {
+            releasedAfterHeld = e->timestamp() >= lastPress + 10;
+            lastRelease = e->timestamp();
+        } else {
+            lastPress = e->timestamp();
+        }
+        return false;
+    }
+};
+
+EscapeTimes* escapeTimes() {
+    static QPointer<EscapeTimes> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new EscapeTimes(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+    return watch;
+}
+
+}  // namespace
+
+void watchHeldEscape() { escapeTimes(); }
+
+bool swallowHeldEscape(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) return false;
+    const EscapeTimes* times = escapeTimes();
+    const bool repeated = event->isAutoRepeat() || (times && times->releasedAfterHeld &&
+                                                    event->timestamp() == times->lastRelease);
+    if (!repeated) return false;
     event->accept();
     return true;
 }

@@ -20,6 +20,14 @@ QWidget* ownWindowInFront(const QWidget* window);
 // user meant it; false (the key untouched) when there is none.
 bool passKeyToOwnWindow(const QWidget* window, QKeyEvent* event);
 
+// Takes an Esc that the keyboard repeats while it is held, and says so: the
+// press closed the window it was meant for, and the repeats must not go on
+// to close each window that comes up from under that one.
+bool swallowHeldEscape(QKeyEvent* event);
+// Starts following the Esc key for swallowHeldEscape(); call once the
+// application exists, before the first window shows.
+void watchHeldEscape();
+
 // Closes every own window of `window` that is on screen, outermost first: a
 // dialog is rejected, which also ends its modal loop; anything else is
 // closed.
