@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 #include <QWidget>
 
@@ -81,8 +82,15 @@ TEST(DigitalTime, UnknownOrMiscasedFamilyFallsBackToTheSystemFont) {
     EXPECT_EQ(system.weight(), QFont::DemiBold);
     EXPECT_EQ(system, uiFont(64, QFont::DemiBold));
 
-    ASSERT_FALSE(installedFontFamilies().isEmpty());
-    const QString installed = *installedFontFamilies().begin();
+    // A family that stands for itself: fontconfig also lists the generic
+    // "Sans Serif", which is drawn as the desktop's sans-serif. The set's
+    // order differs from run to run, so the pick is made in sorted order.
+    QStringList families(installedFontFamilies().begin(), installedFontFamilies().end());
+    families.sort();
+    const auto own = std::find_if(families.cbegin(), families.cend(),
+                                  [](const QString& f) { return !namesDesktopSans(f); });
+    ASSERT_NE(own, families.cend());
+    const QString installed = *own;
     EXPECT_EQ(DigitalTimeText::resolveFont(installed, 64).family(), installed);
     const QString miscased = installed.toUpper() == installed ? installed.toLower() : installed.toUpper();
     if (!installedFontFamilies().contains(miscased)) {
