@@ -3,14 +3,15 @@
 // style.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
+#include "DialogListing.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
 #include "platform/system/DialogFileChooser.h"
@@ -60,7 +61,8 @@ TEST(HeicDial, SharedAndClockImagesShowUpright) {
 TEST(HeicDial, AnUnreadableFileWarnsUntilAReadableOneIsChosen) {
     ModelHarness h;
     const QByteArray bytes = heicBytes();
-    const QString broken = writeFile(h.dir.filePath(QStringLiteral("kaputt.heic")), bytes.left(bytes.size() / 2));
+    const QString broken =
+        writeFile(h.dir.filePath(QStringLiteral("kaputt.heic")), bytes.left(bytes.size() / 2));
     const QString good = writeFile(h.dir.filePath(QStringLiteral("gut.heic")), bytes);
     AppSettings s = ModelHarness::quietSettings();
     s.useCustomDial = true;
@@ -100,19 +102,6 @@ TEST(HeicDial, APathNamingAPipeOrAFolderGivesNoImageWithoutWaiting) {
     EXPECT_TRUE(AppModel::decodeDialImage(dir.path(), 512).isNull());
 }
 
-namespace {
-QStringList listed(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    if (!view) return {};
-    QStringList names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names << view->model()->index(row, 0, root).data().toString();
-    names.sort();
-    return names;
-}
-}  // namespace
-
 // The picture dialogs the program opens (a clock's own and the shared one)
 // list every photo it reads, whichever of its names and in whichever case,
 // and a photo named .heif becomes the dial like any other.
@@ -127,7 +116,8 @@ TEST(HeicDial, TheImageDialogsListEveryPhotoInAnyCase) {
     ASSERT_EQ(answers->requests.size(), 2u);
 
     QTemporaryDir folder;
-    const QStringList photos{"Bild.JPG", "Bild.Png", "bild.jpeg", "foto.HEIC", "foto.HEIF", "foto.heic", "foto.heif"};
+    const QStringList photos{"Bild.JPG",  "Bild.Png",  "bild.jpeg", "foto.HEIC",
+                             "foto.HEIF", "foto.heic", "foto.heif"};
     for (const QString& name : photos + QStringList{"film.mp4", "foto.heif.txt", "notizen.txt"})
         writeFile(folder.filePath(name), heicBytes());
     for (FileRequest request : answers->requests) {
@@ -135,8 +125,8 @@ TEST(HeicDial, TheImageDialogsListEveryPhotoInAnyCase) {
         QFileDialog dialog;
         DialogFileChooser::configure(dialog, request);
         dialog.show();
-        EXPECT_TRUE(test::waitUntil([&] { return listed(dialog) == photos; }))
-            << request.title.toStdString() << ": " << listed(dialog).join(u'|').toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return test::listedFiles(dialog) == photos; }))
+            << request.title.toStdString() << ": " << test::listedFiles(dialog).join(u'|').toStdString();
         dialog.hide();
     }
 

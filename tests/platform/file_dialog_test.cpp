@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 
+#include "DialogListing.h"
 #include "TestWait.h"
 #include "platform/FileChooser.h"
 #include "platform/system/DialogFileChooser.h"
@@ -44,17 +45,6 @@ private:
     QByteArray oldConfig_;
 };
 
-QStringList listed(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    if (!view) return {};
-    QStringList names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row)
-        names << view->model()->index(row, 0, root).data().toString();
-    names.sort();
-    return names;
-}
-
 }  // namespace
 
 TEST(FileRequest, GermanFiltersWithAllFilesAndTheDesktopsFolders) {
@@ -67,8 +57,8 @@ TEST(FileRequest, GermanFiltersWithAllFilesAndTheDesktopsFolders) {
     const FileRequest sound = FileRequest::sounds(QStringLiteral("Alarmton auswählen"), audio);
     EXPECT_EQ(sound.title, QStringLiteral("Alarmton auswählen"));
     EXPECT_EQ(sound.patterns, audio);
-    EXPECT_EQ(sound.nameFilters,
-              (QStringList{QStringLiteral("Audiodateien (*.mp3 *.wav *.oga)"), QStringLiteral("Alle Dateien (*)")}));
+    EXPECT_EQ(sound.nameFilters, (QStringList{QStringLiteral("Audiodateien (*.mp3 *.wav *.oga)"),
+                                              QStringLiteral("Alle Dateien (*)")}));
     EXPECT_EQ(sound.startFolder, home.path());
     const FileRequest image = FileRequest::images(QStringLiteral("Zifferblatt-Bild auswählen"), images);
     EXPECT_EQ(image.nameFilters,
@@ -91,8 +81,8 @@ TEST(DialogFileChooser, ListsExtensionsInAnyCaseWhereTheRequestOpens) {
         QFile f(music + QLatin1Char('/') + QString::fromUtf8(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    const FileRequest request =
-        FileRequest::sounds(QStringLiteral("Alarmton auswählen"), {QStringLiteral("*.mp3"), QStringLiteral("*.wav")});
+    const FileRequest request = FileRequest::sounds(QStringLiteral("Alarmton auswählen"),
+                                                    {QStringLiteral("*.mp3"), QStringLiteral("*.wav")});
     ASSERT_EQ(request.startFolder, music);
 
     QFileDialog dialog;
@@ -103,11 +93,14 @@ TEST(DialogFileChooser, ListsExtensionsInAnyCaseWhereTheRequestOpens) {
     EXPECT_EQ(dialog.nameFilters(), request.nameFilters);
     EXPECT_EQ(dialog.directory().absolutePath(), music);
     dialog.show();
-    const QStringList sounds{QStringLiteral("LAUT.WAV"), QStringLiteral("Song.Mp3"), QStringLiteral("leise.mp3")};
-    EXPECT_TRUE(test::waitUntil([&] { return listed(dialog) == sounds; })) << listed(dialog).join(u'|').toStdString();
+    const QStringList sounds{QStringLiteral("LAUT.WAV"), QStringLiteral("Song.Mp3"),
+                             QStringLiteral("leise.mp3")};
+    EXPECT_TRUE(test::waitUntil([&] { return test::listedFiles(dialog) == sounds; }))
+        << test::listedFiles(dialog).join(u'|').toStdString();
 
     dialog.selectNameFilter(QStringLiteral("Alle Dateien (*)"));
-    EXPECT_TRUE(test::waitUntil([&] { return listed(dialog).contains(QStringLiteral("notizen.txt")); }))
-        << listed(dialog).join(u'|').toStdString();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return test::listedFiles(dialog).contains(QStringLiteral("notizen.txt"));
+    })) << test::listedFiles(dialog).join(u'|').toStdString();
     dialog.hide();
 }
