@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
@@ -18,6 +19,29 @@
 
 using namespace corvane;
 using namespace corvane::testing;
+
+namespace {
+
+// A file of `size` bytes that takes no room on disk.
+void makeSparseFile(const QString& path, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+}
+
+// How late a timer due 10 ms into `pick` fires: every window waits as long
+// as it does.
+qint64 timerLatenessDuring(const std::function<void()>& pick) {
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> firedAt;
+    QTimer::singleShot(10, [&] { firedAt = clock.elapsed(); });
+    pick();
+    EXPECT_TRUE(test::waitUntil([&] { return firedAt.has_value(); }, 5000));
+    return firedAt.value_or(5000) - 10;
+}
+
+}  // namespace
 
 TEST(SoundSlots, FixedListWithDistinctIdentifiers) {
     QStringList ids;
@@ -286,22 +310,11 @@ TEST(SoundSlots, AFileTooLargeToUseIsRefusedWithoutHoldingUpTheWindows) {
         h.fileChooser = std::move(chooser);
         AppModel& m = h.make();
         const QString picked = h.dir.path() + QStringLiteral("/Urlaub.mp4");
-        {
-            QFile film(picked);
-            ASSERT_TRUE(film.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(film.resize(c.size));  // sparse: it takes no room
-        }
+        makeSparseFile(picked, c.size);
         const AppSettings before = m.settings();
         answers->answers = {picked};
 
-        // A timer due 10 ms after the pick must not wait for the file.
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<qint64> answeredAt;
-        QTimer::singleShot(10, [&] { answeredAt = clock.elapsed(); });
-        c.pick(m);
-        ASSERT_TRUE(test::waitUntil([&] { return answeredAt.has_value(); }, 5000));
-        EXPECT_LT(*answeredAt, 100);
+        EXPECT_LT(timerLatenessDuring([&] { c.pick(m); }), 90) << "a window waited for the file";
 
         ASSERT_TRUE(test::waitUntil([&] { return c.problem(m).has_value(); }, 5000));
         EXPECT_EQ(c.problem(m), QStringLiteral("Datei konnte nicht übernommen werden: ") + QString::fromUtf8(c.reason));
@@ -322,22 +335,16 @@ TEST(SoundSlots, ALargePickIsCopiedWhileTheWindowsGoOn) {
     AppModel& m = h.make();
     const QString picked = h.dir.path() + QStringLiteral("/Hörspiel.flac");
     const qint64 size = qint64(64) * 1024 * 1024;
-    {
-        QFile f(picked);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(size));  // sparse to make; the copy writes every byte
-    }
+    makeSparseFile(picked, size);  // quick to make; the copy writes every byte
     const AppSettings before = m.settings();
     answers->answers = {picked};
 
-    QElapsedTimer clock;
-    clock.start();
-    std::optional<qint64> answeredAt;
-    QTimer::singleShot(10, [&] { answeredAt = clock.elapsed(); });
-    m.chooseAlarmSoundFile(slot);
-    EXPECT_EQ(m.settings(), before) << "the pick waited for its copy";
-    ASSERT_TRUE(test::waitUntil([&] { return answeredAt.has_value(); }, 5000));
-    EXPECT_LT(*answeredAt, 100);
+    EXPECT_LT(timerLatenessDuring([&] {
+                  m.chooseAlarmSoundFile(slot);
+                  EXPECT_EQ(m.settings(), before) << "the pick waited for its copy";
+              }),
+              90)
+        << "a window waited for the copy";
 
     ASSERT_TRUE(test::waitUntil([&] { return m.sound(slot)->source == SoundSource::customFile; }, 30000));
     ASSERT_TRUE(m.sound(slot)->customFilePath);
