@@ -63,11 +63,6 @@ bool namesFile(const QByteArray& bytes, const std::string& name) {
     return false;
 }
 
-QString folderNotCreated(const QString& path, int error) {
-    return tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
-        .arg(QDir::toNativeSeparators(path), describeFileError(error));
-}
-
 QString saveFailed(const QString& reason) {
     return tr("Einstellungen konnten nicht gespeichert werden: ") + reason;
 }
@@ -266,7 +261,7 @@ bool SettingsService::write(const QByteArray& data) {
         return false;
     }
     if (const int error = makeFolders(m_storageDirectory)) {
-        setLastError(saveFailed(folderNotCreated(m_storageDirectory, error)));
+        setLastError(saveFailed(describeFolderNotMade(m_storageDirectory, error)));
         return false;
     }
     // The user keeps the file elsewhere: the settings file the link leads to
@@ -388,7 +383,7 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
     if (!S_ISREG(picked.st_mode)) return fail(describeFileError(kNotARegularFile));
     if (picked.st_size > maxBytes) return fail(describeTooLarge(picked.st_size, maxBytes));
 
-    if (const int error = makeFolders(media)) return fail(folderNotCreated(media, error));
+    if (const int error = makeFolders(media)) return fail(describeFolderNotMade(media, error));
     const QString base = lastPathComponent(pickedPath);
     QString destination;
     // The copy would replace a file of the same name, which another setting

@@ -384,6 +384,11 @@ QString describeFileError(int error) {
     return tr("Systemfehler %1").arg(name ? QString::fromLatin1(name) : QString::number(error));
 }
 
+QString describeFolderNotMade(const QString& folder, int error) {
+    return tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
+        .arg(QDir::toNativeSeparators(folder), describeFileError(error));
+}
+
 QString describeTooLarge(qint64 size, qint64 maxBytes) {
     const QLocale german(QLocale::German, QLocale::Germany);
     const auto text = [&](qint64 bytes) {

@@ -133,6 +133,9 @@ int makeFolders(const QString& path);
 
 // German words for an errno, for the messages the user reads.
 QString describeFileError(int error);
+// Why makeFolders could not make `folder`, naming the folder:
+// "Der Ordner „…“ konnte nicht angelegt werden (Kein Speicherplatz mehr frei)".
+QString describeFolderNotMade(const QString& folder, int error);
 // The same for a file of `size` bytes where at most `maxBytes` are taken:
 // "Die Datei ist zu groß (4,0 GB, höchstens 512 MB)".
 QString describeTooLarge(qint64 size, qint64 maxBytes);

@@ -76,9 +76,7 @@ bool HostSettings::autostartEnabled() const {
 bool HostSettings::save(const HostState& state, QString* reason) const {
     const QString folder = QFileInfo(settingsFile()).absolutePath();
     if (const int error = makeFolders(folder)) {
-        if (reason)
-            *reason = tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
-                          .arg(QDir::toNativeSeparators(folder), describeFileError(error));
+        if (reason) *reason = describeFolderNotMade(folder, error);
         return false;
     }
     QList<QPair<QString, QString>> entries{{QLatin1String(kFamilyKey), familyKey(state.family)}};
@@ -132,8 +130,7 @@ bool HostSettings::setAutostart(bool on, QString* reason) const {
 
     const QString folder = QFileInfo(path).absolutePath();
     if (const int error = makeFolders(folder))
-        return fail(tr("Der Ordner „%1“ konnte nicht angelegt werden (%2)")
-                        .arg(QDir::toNativeSeparators(folder), describeFileError(error)));
+        return fail(describeFolderNotMade(folder, error));
     // A link is replaced by the entry itself; what it led to stays as it was.
     const WriteOutcome written = replaceFile(path, DesktopEntry::edited(base, edit).toUtf8());
     if (!written.ok()) return fail(describeFileError(written.error));

@@ -34,6 +34,13 @@ bool traceGeometry() {
 
 qint64 redrawKey(const QDateTime& now) { return mapRedrawKey(now.toMSecsSinceEpoch()); }
 
+// How far from its point a city's highlighted mark reaches: the dot with its
+// outline, a capital's ring, a night glow.
+double highlightReach(const WorldCity& city, const SkyScale& scale) {
+    const CityMarkStyle style = cityMarkStyle(city.population, true, scale.k);
+    return std::max(style.dotRadius + 2.2 * scale.k + 1, style.glowRadius) + 2;
+}
+
 // "corvane: marks 1 Berlin|Deutschland, 2 Kalkutta|Indien": the badges the map draws.
 void traceMarks(const QHash<QString, int>& marks) {
     if (!traceGeometry()) return;
@@ -306,11 +313,8 @@ void WorldMapView::placeCard() {
 }
 
 QRect WorldMapView::highlightRect(const WorldCity& city) const {
-    const SkyScale scale = skyScale(mapRect_.width());
-    const CityMarkStyle style = cityMarkStyle(city.population, true, scale.k);
-    // The dot with its outline, a capital's ring, a night glow; badges are
-    // drawn the same whether highlighted or not.
-    const double reach = std::max(style.dotRadius + 2.2 * scale.k + 1, style.glowRadius) + 2;
+    // Badges are drawn the same whether highlighted or not.
+    const double reach = highlightReach(city, skyScale(mapRect_.width()));
     const QPointF at = cityPoint(city);
     return QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach).toAlignedRect();
 }
@@ -412,11 +416,10 @@ void WorldMapView::placeDataHint() {
     };
     std::vector<Keep> cities;
     cities.reserve(WorldCity::all().size());
-    for (const WorldCity& c : WorldCity::all()) {
-        const CityMarkStyle style = cityMarkStyle(c.population, true, scale.k);
-        const double radius = std::max({style.dotRadius + 2.2 * scale.k + 1, style.glowRadius, 6.5 * scale.g + 1}) + 2;
-        cities.push_back({cityPoint(c), radius});
-    }
+    // A city keeps clear the reach of its highlighted mark and of a clock badge.
+    const double badge = 6.5 * scale.g + 1 + 2;
+    for (const WorldCity& c : WorldCity::all())
+        cities.push_back({cityPoint(c), std::max(highlightReach(c, scale), badge)});
     auto clear = [&](const QRectF& box) {
         for (const Keep& c : cities) {
             const double dx = std::max({box.left() - c.at.x(), 0.0, c.at.x() - box.right()});

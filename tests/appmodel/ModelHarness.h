@@ -133,6 +133,15 @@ struct ModelHarness {
     std::unique_ptr<FileChooser> fileChooser;
     std::unique_ptr<AppModel> model;
 
+    // A chooser that answers the model's file questions from its list and
+    // keeps what was asked; call it before make().
+    FakeChooser& fakeChooser() {
+        auto chooser = std::make_unique<FakeChooser>();
+        FakeChooser& answers = *chooser;
+        fileChooser = std::move(chooser);
+        return answers;
+    }
+
     // Settings every test starts from unless it writes its own: digital, so
     // the tick runs once a second, and every alarm off.
     static AppSettings quietSettings() {

@@ -107,9 +107,7 @@ TEST(HeicDial, APathNamingAPipeOrAFolderGivesNoImageWithoutWaiting) {
 // and a photo named .heif becomes the dial like any other.
 TEST(HeicDial, TheImageDialogsListEveryPhotoInAnyCase) {
     ModelHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.make();
     m.chooseDialImage(m.settings().clocks[0].id);  // both cancelled
     m.chooseSharedDialImage();

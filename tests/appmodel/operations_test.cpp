@@ -241,9 +241,7 @@ TEST(ClockDesign, MissingSharedImageWarnsAndEachClockShowsTheRightImage) {
 
 TEST(ClockDesign, ChoosingImagesImportsAndAFailedImportIsShown) {
     ModelHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppSettings s = ModelHarness::quietSettings();
     s.clocks.push_back(ClockEntry::makeNew());
     s.clocks[1].dialStyle = DialStyle::roman;

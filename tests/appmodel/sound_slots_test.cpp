@@ -93,9 +93,7 @@ TEST(SoundSlots, PreviewTogglesAndSwitchesBetweenSlots) {
 
 TEST(SoundSlots, ChoosingAnOwnFileImportsItAndCancellingChangesNothing) {
     ModelHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.make();
     const SoundSlot slot{SoundSlot::Kind::countdown, 1};
     ASSERT_EQ(m.sound(slot)->source, SoundSource::system);
@@ -233,9 +231,7 @@ TEST(SoundSlots, APreviewThatCannotPlayKeepsItsReasonUntilOnePlays) {
 // picked in, until a pick there succeeds or that row changes.
 TEST(SoundSlots, AFailedImportIsKeptForItsPlaceUntilItsRowChanges) {
     ModelHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.make();
     const QString pipe = h.dir.path() + QStringLiteral("/rohr.mp3");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -305,9 +301,7 @@ TEST(SoundSlots, AFileTooLargeToUseIsRefusedWithoutHoldingUpTheWindows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ModelHarness h;
-        auto chooser = std::make_unique<FakeChooser>();
-        FakeChooser* answers = chooser.get();
-        h.fileChooser = std::move(chooser);
+        FakeChooser* answers = &h.fakeChooser();
         AppModel& m = h.make();
         const QString picked = h.dir.path() + QStringLiteral("/Urlaub.mp4");
         makeSparseFile(picked, c.size);
@@ -329,9 +323,7 @@ TEST(SoundSlots, AFileTooLargeToUseIsRefusedWithoutHoldingUpTheWindows) {
 TEST(SoundSlots, ALargePickIsCopiedWhileTheWindowsGoOn) {
     const SoundSlot slot{SoundSlot::Kind::alarm, 1};
     ModelHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.make();
     const QString picked = h.dir.path() + QStringLiteral("/Hörspiel.flac");
     const qint64 size = qint64(64) * 1024 * 1024;

@@ -310,9 +310,7 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
 // was picked for, until a good pick or another design tile.
 TEST(ClockDesignPanel, AFailedImageImportShowsWhyUntilAGoodPickOrAnotherTile) {
     DisplayHost h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.start(withClocks({clockIn("Asia/Tokyo"), clockIn("Europe/London")}));
     auto* card = h.show(new ClocksCard(m));
     ClockDesignButton* button = card->row(0)->designButton();

@@ -131,9 +131,7 @@ TEST(DisplayPage, TheDefaultShowsAsTheFamilyItStandsFor) {
 
 TEST(DialGallery, SelectionFollowsStyleAndImageAndTheImageIsReusedWhileItsFileExists) {
     DisplayHost h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     const QString png = writePng(h.dir.filePath(QStringLiteral("alle.png")));
     AppSettings s = ModelHarness::quietSettings();
     s.dialStyle = DialStyle::roman;
@@ -190,9 +188,7 @@ TEST(DialGallery, SelectionFollowsStyleAndImageAndTheImageIsReusedWhileItsFileEx
 // until the default design changes.
 TEST(DialGallery, AFailedImportShowsWhyUnderTheImageRow) {
     DisplayHost h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.start(ModelHarness::quietSettings());
     auto* card = h.show(new DialGalleryCard(m), QSize(400, 700));
     EXPECT_FALSE(card->importProblem()->isVisible());

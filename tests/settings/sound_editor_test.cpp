@@ -166,9 +166,7 @@ TEST(SoundEditor, TwoEditorsShareThePreviewChannel) {
 
 TEST(SoundEditor, BrowseStoresTheImportedCopy) {
     EditorHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     h.make();
     SoundEditor* editor = h.add(kCountdown1);
     const QString picked = h.dir.path() + "/klingel.wav";
@@ -246,9 +244,7 @@ TEST(SoundEditor, ATestThatCannotPlayShowsWhyUntilOnePlays) {
 // good pick removes the line.
 TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     EditorHarness h;
-    auto chooser = std::make_unique<FakeChooser>();
-    FakeChooser* answers = chooser.get();
-    h.fileChooser = std::move(chooser);
+    FakeChooser* answers = &h.fakeChooser();
     h.make();
     SoundEditor* editor = h.add(kCountdown1);
     SoundEditor* neighbour = h.add(kAlarm0);

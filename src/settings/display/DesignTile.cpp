@@ -42,7 +42,7 @@ QSize DesignTile::minimumSizeHint() const {
 CaptionLine DesignTile::titleLine() const {
     // One line, shrunk to 80 % before it is cut, measured in the shrunk font
     // itself as every caption is.
-    return captionfit::fitLine(text(), font(), std::max(0.0, width() - 2 * metrics_.padding), 1.0, kMinTitleScale);
+    return captionfit::fitLine(text(), font(), std::max(0.0, width() - 2 * metrics_.padding), kMinTitleScale);
 }
 
 QFont DesignTile::titleFont() const { return titleLine().font; }

@@ -46,7 +46,7 @@ std::optional<double> scaleToFit(const QString& text, const QFont& font, double 
     return std::nullopt;
 }
 
-CaptionLine fitLine(const QString& text, const QFont& font, double width, double limit, double minScale) {
+CaptionLine fitLine(const QString& text, const QFont& font, double width, double minScale) {
     CaptionLine line;
     const std::optional<double> own = scaleToFit(text, font, width, minScale);
     if (!own) {
@@ -56,14 +56,8 @@ CaptionLine fitLine(const QString& text, const QFont& font, double width, double
         line.whole = line.text == text;
         return line;
     }
-    line.scale = std::clamp(limit, minScale, *own);
+    line.scale = *own;
     line.font = shrunk(font, line.scale);
-    // Below its own scale the text is narrower still, but only a
-    // measurement says so for certain.
-    if (line.scale < *own && QFontMetricsF(line.font).horizontalAdvance(text) > width) {
-        line.scale = *own;
-        line.font = shrunk(font, line.scale);
-    }
     line.text = text;
     return line;
 }

@@ -42,11 +42,9 @@ inline constexpr double kMinScale = 0.5;
 std::optional<double> scaleToFit(const QString& text, const QFont& font, double width,
                                  double minScale = kMinScale);
 
-// The line drawn for `text` in `width`: at its own fitting scale, but never
-// larger than `limit`; when `minScale` (half size) is too wide, that size
-// cut off with an ellipsis.
-CaptionLine fitLine(const QString& text, const QFont& font, double width, double limit = 1.0,
-                    double minScale = kMinScale);
+// The line drawn for `text` in `width`: at its own fitting scale; when
+// `minScale` (half size) is too wide, that size cut off with an ellipsis.
+CaptionLine fitLine(const QString& text, const QFont& font, double width, double minScale = kMinScale);
 
 // Each line fitted on its own: a title that fits keeps its size however long
 // the zone line under it is, and the other way round.

@@ -37,7 +37,7 @@ const CaptionLine& FittedText::shownLine() const {
     // Fitted again only when the text, the font or the width changed, not
     // on every paint.
     if (width() != fittedWidth_) {
-        shown_ = captionfit::fitLine(text_, font_, width(), 1.0, minScale_);
+        shown_ = captionfit::fitLine(text_, font_, width(), minScale_);
         fittedWidth_ = width();
     }
     return shown_;
