@@ -8,14 +8,18 @@
 #     harness, on fixed time) makes every text in Tokyo's time at once:
 #     greeting, local clock, date line, countdown end, alarm date, late note;
 #  2. the real program rewrites widget.json at once, its local clock named
-#     after Tokyo.
+#     after Tokyo;
+#  3. the real widget, started in Berlin, shows its local clock as one
+#     started in Tokyo does, right after the swap (not at the next minute).
 #
-#   zone_end_to_end.sh <corvane> <appmodel_theme_widget_test>
+#   zone_end_to_end.sh <corvane> <appmodel_theme_widget_test> <tickora-widget> <widget_window_probe>
 #
 # A mount namespace needs root; elsewhere the script skips (exit 77).
 set -euo pipefail
 corvane=$1
 model_test=$2
+widget_program=$3
+probe=$4
 if [[ $(id -u) -ne 0 ]] || ! unshare -m true 2>/dev/null; then
     echo "SKIP: no private mount namespace here (it needs root)"
     exit 77
@@ -94,4 +98,35 @@ set_zone Asia/Tokyo
 e2e_until 2 titled Tokyo || { cat "$widget" "$log" >&2; e2e_fail "widget.json still names Berlin"; }
 e2e_stop "$pid" "$log"
 titled Tokyo || e2e_fail "widget.json names Berlin again after the shutdown"
-echo "zone end-to-end: the model's texts and widget.json followed the swap from Berlin to Tokyo"
+
+# --- 3. The widget ----------------------------------------------------------------------------
+# The file the program left: digital, the local clock first, so its digits
+# show the zone. Only the second is the same in Berlin and Tokyo.
+# photo ZONE NAME: starts the widget in ZONE (zone unchanged when empty),
+# photographs it into $E2E_WORK/NAME.png and ends it; with SWAP set, the
+# zone turns to Tokyo once the widget shows, before the picture.
+photo() {
+    [[ -n $1 ]] && set_zone "$1"
+    start_in_namespace "$E2E_WORK/$2.log" "$widget_program"
+    local wpid=$started wid
+    wid=$(e2e_wait_window '^Corvane-Widget$') || { cat "$E2E_WORK/$2.log" >&2; e2e_fail "no widget window"; }
+    sleep 0.3
+    if [[ -n ${SWAP:-} ]]; then
+        set_zone Asia/Tokyo
+        sleep 0.5
+    fi
+    "$probe" "$wid" "$E2E_WORK/$2.png" || e2e_fail "no picture of the widget"
+    e2e_stop "$wpid" "$E2E_WORK/$2.log"
+}
+same=""
+for _ in 1 2 3; do
+    minute=$(date +%M)
+    SWAP=1 photo Europe/Berlin swapped
+    photo "" started-in-tokyo
+    # A minute that turned between the pictures tells nothing; once more.
+    [[ $(date +%M) == "$minute" ]] || continue
+    cmp -s "$E2E_WORK/swapped.png" "$E2E_WORK/started-in-tokyo.png" && same=1
+    break
+done
+[[ -n $same ]] || e2e_fail "the widget kept Berlin's time after the swap to Tokyo"
+echo "zone end-to-end: the model's texts, widget.json and the widget followed the swap from Berlin to Tokyo"
