@@ -522,6 +522,34 @@ TEST(ClockView, ALocalClockFollowsAZoneChangeAtOnce) {
     }
 }
 
+// What the user sees after the move: the window a program started in Tokyo
+// shows, hands and captions alike.
+TEST(ClockView, AfterAZoneChangeTheWindowLooksAsIfStartedThere) {
+    const std::vector<std::vector<ClockEntry>> layouts = {{clockIn("", "Zuhause")},
+                                                          {clockIn(""), clockIn("UTC")}};
+    for (const auto& clocks : layouts) {
+        SCOPED_TRACE(clocks.size() == 1 ? "one dial" : "a grid of dials");
+        const auto picture = [&](bool moved) {
+            Screen s;
+            s.clock.setWall(utcMs(2027, 1, 13, 19, 50, 30));
+            if (!moved) s.zones.setZone(QTimeZone("Asia/Tokyo"));
+            AppSettings settings = withClocks(clocks, ClockDisplayMode::analog);
+            settings.showDate = true;
+            s.makeWith(settings);
+            if (moved) {
+                s.zones.setZone(QTimeZone("Asia/Tokyo"));
+                s.zoneWatcher->announce();
+            }
+            if (ClockGrid* grid = s.clocks().grid()) {
+                EXPECT_TRUE(test::waitUntil([grid] { return !grid->isAnimating(); }));
+            }
+            s.settle();
+            return s.host.grab().toImage();
+        };
+        EXPECT_TRUE(picture(true) == picture(false)) << "the dials still show Berlin";
+    }
+}
+
 TEST(ClockView, UnnamedLocalClockShowsNoCaption) {
     Screen s;
     s.makeWith(withClocks({clockIn("")}, ClockDisplayMode::analog), {460, 460});
