@@ -10,7 +10,8 @@
 #  2. the real program rewrites widget.json at once, its local clock named
 #     after Tokyo;
 #  3. the real widget, started in Berlin, shows its local clock as one
-#     started in Tokyo does, right after the swap (not at the next minute).
+#     started in Tokyo does within moments of the swap (it used to wait for
+#     the next minute).
 #
 #   zone_end_to_end.sh <corvane> <appmodel_theme_widget_test> <tickora-widget> <widget_window_probe>
 #
@@ -101,32 +102,39 @@ titled Tokyo || e2e_fail "widget.json names Berlin again after the shutdown"
 
 # --- 3. The widget ----------------------------------------------------------------------------
 # The file the program left: digital, the local clock first, so its digits
-# show the zone. Only the second is the same in Berlin and Tokyo.
-# photo ZONE NAME: starts the widget in ZONE (zone unchanged when empty),
-# photographs it into $E2E_WORK/NAME.png and ends it; with SWAP set, the
-# zone turns to Tokyo once the widget shows, before the picture.
-photo() {
-    [[ -n $1 ]] && set_zone "$1"
-    start_in_namespace "$E2E_WORK/$2.log" "$widget_program"
-    local wpid=$started wid
-    wid=$(e2e_wait_window '^Corvane-Widget$') || { cat "$E2E_WORK/$2.log" >&2; e2e_fail "no widget window"; }
-    sleep 0.3
-    if [[ -n ${SWAP:-} ]]; then
-        set_zone Asia/Tokyo
-        sleep 0.5
-    fi
-    "$probe" "$wid" "$E2E_WORK/$2.png" || e2e_fail "no picture of the widget"
-    e2e_stop "$wpid" "$E2E_WORK/$2.log"
+# show the zone.
+background=$(grep -o '"background":"#[0-9A-Fa-f]*"' "$widget" | head -n 1 | cut -d'"' -f4)
+[[ -n $background ]] || e2e_fail "no background in widget.json"
+# start_widget NAME: the widget in the namespace, once it has painted; its
+# process id in $wpid, its window in $wid.
+start_widget() {
+    start_in_namespace "$E2E_WORK/$1.log" "$widget_program"
+    wpid=$started
+    wid=$(e2e_wait_window '^Corvane-Widget$') || { cat "$E2E_WORK/$1.log" >&2; e2e_fail "no widget window"; }
+    e2e_until 10 painted || e2e_fail "the widget painted nothing"
 }
+painted() { [[ $("$probe" "$wid" 3 3) == "$background" ]]; }
 same=""
 for _ in 1 2 3; do
     minute=$(date +%M)
-    SWAP=1 photo Europe/Berlin swapped
-    photo "" started-in-tokyo
-    # A minute that turned between the pictures tells nothing; once more.
-    [[ $(date +%M) == "$minute" ]] || continue
-    cmp -s "$E2E_WORK/swapped.png" "$E2E_WORK/started-in-tokyo.png" && same=1
-    break
+    set_zone Asia/Tokyo
+    start_widget tokyo
+    "$probe" "$wid" "$E2E_WORK/tokyo.png" || e2e_fail "no picture of the widget"
+    e2e_stop "$wpid" "$E2E_WORK/tokyo.log"
+
+    set_zone Europe/Berlin
+    start_widget moved
+    set_zone Asia/Tokyo
+    # Until it looks like the one started in Tokyo; it used to keep Berlin's
+    # time until the minute turned.
+    shows_tokyo() {
+        "$probe" "$wid" "$E2E_WORK/moved.png" && cmp -s "$E2E_WORK/moved.png" "$E2E_WORK/tokyo.png"
+    }
+    e2e_until 3 shows_tokyo && same=1
+    e2e_stop "$wpid" "$E2E_WORK/moved.log"
+    # A minute that turned meanwhile repaints either way and tells nothing.
+    [[ $(date +%M) == "$minute" ]] && break
+    same=""
 done
 [[ -n $same ]] || e2e_fail "the widget kept Berlin's time after the swap to Tokyo"
 echo "zone end-to-end: the model's texts, widget.json and the widget followed the swap from Berlin to Tokyo"
