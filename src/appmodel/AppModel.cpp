@@ -160,11 +160,7 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     connect(
         m_appearance.get(), &SystemAppearance::appearanceChanged, this, [this](bool) { appearanceChanged(); },
         Qt::QueuedConnection);
-    connect(m_zoneWatcher.get(), &TimeZoneWatcher::zoneChanged, this, [this] {
-        rebuildZoneFormatters();
-        updateGreeting();
-        updateTheme(m_clock->now());
-    });
+    connect(m_zoneWatcher.get(), &TimeZoneWatcher::zoneChanged, this, &AppModel::followZoneChange);
     connect(m_audio.get(), &AudioService::alarmOwnerChanged, this, &AppModel::alarmChannelOwnerChanged);
 
     // Deleting unreferenced media is only safe when the settings name every
@@ -215,6 +211,18 @@ void AppModel::rebuildZoneFormatters() {
     m_dateFormatter.emplace(makeDateFormatter(u"EEEEdMMMMyyyy", zone));
     m_hmFormatter.emplace(DateFormatter::withPattern(u"HH:mm", zone));
     m_weekdayFormatter.reset();
+}
+
+void AppModel::followZoneChange() {
+    if (m_shuttingDown) return;
+    rebuildZoneFormatters();
+    updateGreeting();
+    updateTheme(m_clock->now());
+    Q_EMIT localZoneChanged();
+    // Written now, not after the refresh delay: a zone change comes alone,
+    // not in a burst of edits, and until the file is written the widget's
+    // local clock names the city the computer has left.
+    if (m_started) writeWidgetSnapshot();
 }
 
 // ---------------------------------------------------------------------------

@@ -262,6 +262,9 @@ public:
     static const std::vector<ColorSwatch>& paletteSwatches() { return corvane::paletteSwatches(); }
     static const std::vector<WeekdayEntry>& weekdaySymbols() { return corvane::weekdaySymbols(); }
     QString clockTitle(const ClockEntry& clock) const;
+    // The zone a clock shows: its own, looked up once per identifier, else
+    // the system's current one.
+    QTimeZone clockZone(const ClockEntry& clock);
     const DateFormatter& weekdayFormatter();
     const DateFormatter& longDateFormatter() const { return *m_dateFormatter; }
     const DateFormatter& hourMinuteFormatter() const { return *m_hmFormatter; }
@@ -435,6 +438,9 @@ Q_SIGNALS:
     void systemAudioSilentChanged();
     void latitudeErrorChanged();
     void longitudeErrorChanged();
+    // The system's zone changed and everything the model derives from it
+    // follows; views re-read what they took from a local clock.
+    void localZoneChanged();
 
     // For the application delegate, each after the model has followed the change.
     void settingsOpenChanged(bool open);             // show or close the settings window
@@ -484,6 +490,7 @@ private:
     void dialImageDecoded(const QString& path, const QImage& image);
     void clockImageDecoded(const QString& path, const QImage& image);
     void rebuildZoneFormatters();
+    void followZoneChange();
     void cleanUpMedia();
     // Edits the first clock with that id; false when there is none.
     template <typename Edit>
@@ -508,9 +515,8 @@ private:
     // Forgets the problems of places whose row `old` → now changed.
     void dropStaleImportProblems(const AppSettings& old);
     void validateCoordinate(bool latitude, const QString& old);
-    // The zone a clock's texts are in, and its generic name; both looked up
-    // once per identifier, since the clock views ask on every repaint.
-    QTimeZone clockZone(const ClockEntry& clock);
+    // A clock's generic zone name, looked up once per zone, since the clock
+    // views ask on every repaint.
     const QString& zoneName(const QTimeZone& zone);
 
     // Order matters: the services below use these.

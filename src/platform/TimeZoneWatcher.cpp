@@ -5,6 +5,8 @@
 #include <QFileSystemWatcher>
 #include <QTimeZone>
 
+#include "platform/TimeZones.h"
+
 namespace corvane {
 
 namespace {
@@ -40,6 +42,9 @@ void SystemTimeZoneWatcher::recheck() {
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (zone == m_zone) return;
     m_zone = zone;
+    // Whoever hears of the change asks the provider next; a second-old
+    // answer kept there would still be the old zone.
+    SystemTimeZoneProvider::instance().forget();
     Q_EMIT zoneChanged();
 }
 

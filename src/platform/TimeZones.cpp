@@ -98,6 +98,11 @@ QTimeZone SystemTimeZoneProvider::current() const {
     return zone_;
 }
 
+void SystemTimeZoneProvider::forget() {
+    std::lock_guard lock(mutex_);
+    asked_ = false;
+}
+
 SystemTimeZoneProvider& SystemTimeZoneProvider::instance() {
     static SystemTimeZoneProvider provider;
     return provider;

@@ -47,11 +47,14 @@ public:
 // The system zone as Qt sees it (TZ, else /etc/localtime). Qt looks at three
 // files for each answer and one second's work asks several times, so an
 // answer is kept for up to a second while TZ stays the same: a change of TZ
-// shows at once, one of /etc/localtime within a second.
+// shows at once, one of /etc/localtime within a second, or at once when the
+// zone watcher reports it (it calls forget() before it tells anyone).
 // An unusable answer becomes UTC so callers always get a valid zone.
 class SystemTimeZoneProvider final : public TimeZoneProvider {
 public:
     QTimeZone current() const override;
+    // Drops the kept answer; the next call reads the system again.
+    void forget();
     static SystemTimeZoneProvider& instance();
 
 private:

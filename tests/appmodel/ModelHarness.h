@@ -163,7 +163,7 @@ struct ModelHarness {
         AppModelDeps deps;
         deps.paths = paths;
         deps.clock = &clock;
-        deps.zones = &zones;
+        if (!followSystemZone) deps.zones = &zones;
         auto t = std::make_unique<FakeTimerFactory>(clock);
         timers = t.get();
         deps.timers = std::move(t);
@@ -183,9 +183,11 @@ struct ModelHarness {
         auto r = std::make_unique<FakeReloader>();
         reloader = r.get();
         deps.widgetReload = std::move(r);
-        auto w = std::make_unique<FakeTimeZoneWatcher>();
-        zoneWatcher = w.get();
-        deps.zoneWatcher = std::move(w);
+        if (!followSystemZone) {
+            auto w = std::make_unique<FakeTimeZoneWatcher>();
+            zoneWatcher = w.get();
+            deps.zoneWatcher = std::move(w);
+        }
         deps.accountNames = [this] { return names; };
         deps.fileChooser = fileChooser ? std::move(fileChooser) : std::make_unique<FakeChooser>();
         model = std::make_unique<AppModel>(std::move(deps));
@@ -220,6 +222,9 @@ struct ModelHarness {
     QString mediaFolder() const { return SettingsService(paths).mediaDirectory(); }
 
     bool keepMissingFile = false;
+    // The system's zone and its watcher instead of `zones` and a fake one
+    // (zoneWatcher stays null); set before make().
+    bool followSystemZone = false;
 };
 
 }  // namespace corvane::testing

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "appmodel/ModelHarness.h"
 
@@ -254,13 +256,125 @@ TEST(DialImages, PerClockImagesLoadOncePerPathAndAreScaled) {
 
 // --- Zone change ------------------------------------------------------------------------
 
-TEST(ZoneChange, TextsReadInTheCurrentZoneFollowAtOnce) {
+namespace {
+
+// Wednesday 13 January 2027, 19:50 UTC: 20:50 in Berlin, while Tokyo is
+// already at 04:50 on Thursday.
+constexpr int kTravelYear = 2027;
+
+AppSettings travelSettings() {
+    AppSettings s = ModelHarness::quietSettings();
+    ClockEntry local = ClockEntry::makeNew();
+    local.timeZoneID.clear();
+    ClockEntry utc = ClockEntry::makeNew();
+    utc.timeZoneID = QStringLiteral("UTC");
+    s.clocks = {local, utc};
+    // Once at 05:00, and every day at 05:30.
+    s.alarms[0].isEnabled = true;
+    s.alarms[0].hour = 5;
+    s.alarms[0].minute = 0;
+    s.alarms[0].weekdays.clear();
+    s.alarms[1].isEnabled = true;
+    s.alarms[1].hour = 5;
+    s.alarms[1].minute = 30;
+    s.alarms[1].weekdays = {1, 2, 3, 4, 5, 6, 7};
+    s.countdowns[0].durationSeconds = 60;
+    return s;
+}
+
+void startTravel(ModelHarness& h) {
+    h.clock.setWall(utcMs(kTravelYear, 1, 13, 19, 50, 0));
+    h.writeSettings(travelSettings());
+}
+
+QString localTitleInWidget(const ModelHarness& h) {
+    const auto snapshot = WidgetSnapshot::read(h.paths);
+    return snapshot && !snapshot->clocks.empty() ? snapshot->clocks.front().title : QString();
+}
+
+// The system zone has just turned from Berlin to Tokyo: what names or shows
+// local time is in Tokyo's at once, before any tick, and so is every alert
+// made from then on.
+void expectEverythingInTokyo(ModelHarness& h) {
+    AppModel& m = *h.model;
+    const ClockEntry local = m.settings().clocks[0];
+    EXPECT_EQ(m.greetingText(), QStringLiteral("Gute Nacht, Anna!"));
+    EXPECT_EQ(m.clockTitle(local), QStringLiteral("Ortszeit · Tokyo"));
+    EXPECT_EQ(m.clockZone(local).id(), QByteArray("Asia/Tokyo"));
+    EXPECT_TRUE(m.clockTexts(local, true).endsWith(QStringLiteral(" · UTC+9 · Do., 14. Jan.")))
+        << m.clockTexts(local, true).toStdString();
+    EXPECT_EQ(m.longDateFormatter().format(m.now()), QStringLiteral("Donnerstag, 14. Januar 2027"));
+    EXPECT_EQ(m.nextAlarmText(m.settings().alarms[0]),
+              QStringLiteral("Nächster Alarm: heute, 05:00\u00A0Uhr"));
+    EXPECT_EQ(localTitleInWidget(h), QStringLiteral("Ortszeit · Tokyo"))
+        << "the widget's file was not written at once";
+    EXPECT_FALSE(m.widgetRefreshPending());
+
+    // A countdown of a minute ends at 04:51 in Tokyo.
+    m.toggleCountdown(0);
+    h.advance(60.5);
+    ASSERT_EQ(m.alerts().size(), 1u);
+    EXPECT_EQ(m.alerts()[0].subtitle, QStringLiteral("Dauer 00:01:00 – 04:51\u00A0Uhr"));
+    // The one-time alarm rings at 05:00 Tokyo, on Thursday.
+    h.advance(9 * 60.0);
+    ASSERT_EQ(m.alerts().size(), 2u);
+    EXPECT_EQ(m.alerts()[1].title, QStringLiteral("Wecker 1 – 05:00\u00A0Uhr"));
+    EXPECT_EQ(m.alerts()[1].subtitle, QStringLiteral("Donnerstag, 14. Januar 2027"));
+    // Asleep from just after 05:00 to 07:28: the daily 05:30 rings late.
+    h.clock.sleep(148 * 60.0);
+    m.tick();
+    ASSERT_EQ(m.alerts().size(), 3u);
+    EXPECT_EQ(m.alerts()[2].subtitle,
+              QStringLiteral("Verspätet um 118\u00A0Min. – der Computer war im Ruhezustand oder "
+                             "ausgelastet (07:28\u00A0Uhr)"));
+}
+
+}  // namespace
+
+TEST(ZoneChange, EverythingInLocalTimeFollowsAtOnce) {
     ModelHarness h;
+    startTravel(h);
     AppModel& m = h.make();
-    EXPECT_EQ(m.greetingText(), QStringLiteral("Guten Morgen, Anna!"));
+    h.advance(2.0);  // the widget's first refresh
+    ASSERT_EQ(localTitleInWidget(h), QStringLiteral("Ortszeit · Berlin"));
+    EXPECT_EQ(m.greetingText(), QStringLiteral("Guten Abend, Anna!"));
+    const std::size_t reloads = h.reloader->kinds.size();
+    QSignalSpy followed(&m, &AppModel::localZoneChanged);
+
     h.zones.setZone(QTimeZone("Asia/Tokyo"));
     h.zoneWatcher->announce();
-    EXPECT_EQ(m.greetingText(), QStringLiteral("Guten Tag, Anna!"));
-    EXPECT_EQ(m.hourMinuteFormatter().format(m.now()), QStringLiteral("14:59"));
-    EXPECT_EQ(m.clockTitle(m.settings().clocks[0]), QStringLiteral("Ortszeit · Tokyo"));
+    EXPECT_EQ(followed.count(), 1);
+    EXPECT_EQ(h.reloader->kinds.size(), reloads + 1) << "the widget was not asked to reload";
+    expectEverythingInTokyo(h);
+}
+
+// The same with the system's own zone and watcher, in a private mount
+// namespace whose /etc the script swaps from outside
+// (tests/appmodel/zone_end_to_end.sh): nothing the model asks may answer
+// with the zone from before the watcher's report.
+TEST(ZoneEndToEnd, SystemZoneSwappedFromOutside) {
+    const QByteArray ready = qgetenv("CORVANE_E2E_ZONE_READY");
+    if (ready.isEmpty()) GTEST_SKIP() << "run by tests/appmodel/zone_end_to_end.sh";
+    ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Berlin"));
+    ModelHarness h;
+    h.followSystemZone = true;
+    startTravel(h);
+    AppModel& m = h.make();
+    h.advance(2.0);
+    // Asked often, so the system provider holds a fresh answer when the
+    // zone changes.
+    ASSERT_EQ(m.clockTitle(m.settings().clocks[0]), QStringLiteral("Ortszeit · Berlin"));
+    QSignalSpy followed(&m, &AppModel::localZoneChanged);
+    // As the running program does, many times a second: the provider keeps
+    // an answer from just before the swap.
+    QTimer asking;
+    QObject::connect(&asking, &QTimer::timeout, &m, [&m] { (void)m.zones().current(); });
+    asking.start(20);
+    QFile flag(QString::fromLocal8Bit(ready));
+    ASSERT_TRUE(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    ASSERT_TRUE(followed.wait(60'000)) << "the zone watcher did not report the swap";
+    asking.stop();
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
+    expectEverythingInTokyo(h);
 }

@@ -466,23 +466,36 @@ TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
     ModelHarness::settle();
     QPointer<QColorDialog> dialog = panel->colorButton()->dialog();
     ASSERT_TRUE(dialog && dialog->isVisible());
+    // Every Esc with its own fixed timestamps: whether a press counts as a
+    // repeat then follows from the case, not from how fast the events ran.
+    quint64 moment = 4'000'000'000;
+    auto send = [](QWindow* at, QEvent::Type type, quint64 when, bool marked) {
+        QKeyEvent event(type, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
+        event.setTimestamp(when);
+        QApplication::sendEvent(at, &event);
+    };
+    // A tap: down and up within a few milliseconds.
+    auto tap = [&](QWindow* at) {
+        moment += 1000;
+        send(at, QEvent::KeyPress, moment, false);
+        send(at, QEvent::KeyRelease, moment + 3, false);
+        moment += 3;
+        ModelHarness::settle();
+    };
     // As X11 repeats a held key: a release and a press at one moment, which
     // Qt marks as repeated only when it reads both at once.
-    quint64 moment = 4'000'000'000;
     auto repeat = [&](QWindow* at) {
         for (const bool marked : {true, false, false}) {
             moment += 40;
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
-            release.setTimestamp(moment);
-            QApplication::sendEvent(at, &release);
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
-            press.setTimestamp(moment);
-            QApplication::sendEvent(at, &press);
+            send(at, QEvent::KeyRelease, moment, marked);
+            send(at, QEvent::KeyPress, moment, marked);
             ModelHarness::settle();
         }
     };
 
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    // Pressed for a while, then repeated into the windows below.
+    moment += 1000;
+    send(dialog->windowHandle(), QEvent::KeyPress, moment, false);
     ModelHarness::settle();
     ASSERT_FALSE(dialog->isVisible());
     repeat(p.settings()->windowHandle());
@@ -491,11 +504,29 @@ TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
     EXPECT_EQ(m.highlightedClockID(), button->clockID());
     p.expectSettingsOpen("Esc held after the colour dialog closed");
 
-    QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    // Let go after the hold and pressed again a millisecond later: a new
+    // press, which closes the panel.
+    moment += 40;
+    send(panel->windowHandle(), QEvent::KeyRelease, moment, false);
+    send(panel->windowHandle(), QEvent::KeyPress, ++moment, false);
     ModelHarness::settle();
-    ASSERT_FALSE(panel->isVisible());
+    ASSERT_FALSE(panel->isVisible()) << "a new Esc after a held one did not close the panel";
     repeat(p.settings()->windowHandle());
     p.expectSettingsOpen("Esc held after the panel closed");
+
+    // Let go; a tap closes the settings, and a press at the very moment that
+    // tap was let go is a new one too.
+    moment += 40;
+    send(p.settings()->windowHandle(), QEvent::KeyRelease, moment, false);
+    tap(p.settings()->windowHandle());
+    ASSERT_FALSE(m.isSettingsOpen()) << "a tap after the held Esc did not close the settings";
+    m.openSettings();
+    ModelHarness::settle();
+    send(p.settings()->windowHandle(), QEvent::KeyPress, moment, false);
+    ModelHarness::settle();
+    EXPECT_FALSE(m.isSettingsOpen()) << "a press at the moment a tap was let go counted as a repeat";
+    m.openSettings();
+    ModelHarness::settle();
     p.expectProgramStillAnswers("a held Esc");
 }
 

@@ -31,7 +31,8 @@ std::vector<GridClock> clocks(int n) {
         ClockEntry e;
         e.id = QStringLiteral("ID-%1").arg(i);
         e.timeZoneID = zones[i % 6];
-        out.push_back(GridClock::from(e, names[i % 6], QStringLiteral("Heute, +%1 Std.").arg(i)));
+        out.push_back(
+            GridClock::from(e, e.timeZone(), names[i % 6], QStringLiteral("Heute, +%1 Std.").arg(i)));
     }
     return out;
 }
@@ -218,7 +219,7 @@ TEST(GridClock, MalformedFaceColourCountsAsNone) {
     ClockEntry e;
     e.id = "A";
     e.faceColor = QStringLiteral("#12345Z");
-    EXPECT_FALSE(GridClock::from(e, "t", "s").face);
+    EXPECT_FALSE(GridClock::from(e, e.timeZone(), "t", "s").face);
     e.faceColor = QStringLiteral("1af");
-    EXPECT_EQ(GridClock::from(e, "t", "s").face, (RGB{0x11, 0xAA, 0xFF}));
+    EXPECT_EQ(GridClock::from(e, e.timeZone(), "t", "s").face, (RGB{0x11, 0xAA, 0xFF}));
 }

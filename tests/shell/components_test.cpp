@@ -3,17 +3,21 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <memory>
 
 #include "shell/components/Card.h"
 #include "shell/components/IconButton.h"
 #include "shell/components/Icons.h"
 #include "shell/components/NumberPicker.h"
+#include "shell/components/OwnWindows.h"
 #include "shell/components/ScaleDownToFit.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/Theme.h"
@@ -359,4 +363,48 @@ TEST(Components, SettingsCardScreenshot) {
     // The accent fill is drawn.
     const QPoint mid = add->mapTo(&window, QPoint(add->width() - 4, add->height() / 2));
     EXPECT_EQ(shot.pixelColor(mid), provider.colors().accent.toQColor());
+}
+
+// A held key comes back from the window system as a release and a press at
+// one moment; a key let go within 10 ms of its press was tapped, and a press
+// at the moment of that release is a new one. Timestamps are set here, so the
+// rule is met or missed by the case, never by how fast the test ran.
+TEST(HeldEscape, OnlyAPressAtTheMomentOfAReleaseAfterAHoldIsSwallowed) {
+    watchHeldEscape();
+    QWindow window;  // the application watches keys at the window they reach
+    auto send = [&](QEvent::Type type, quint64 at, bool marked = false, int key = Qt::Key_Escape) {
+        auto event = std::make_unique<QKeyEvent>(type, key, Qt::NoModifier, QString(), marked);
+        event->setTimestamp(at);
+        QCoreApplication::sendEvent(&window, event.get());
+        return event;
+    };
+    struct Case {
+        const char* what;
+        quint64 held;        // from the press to the release
+        quint64 pressAfter;  // from the release to the next press
+        bool marked;         // the next press as Qt marks a repeat
+        int key;
+        bool swallowed;
+    };
+    const Case cases[] = {
+        {"held, the repeat at the release", 500, 0, false, Qt::Key_Escape, true},
+        {"held exactly 10 ms", 10, 0, false, Qt::Key_Escape, true},
+        {"tapped in 9 ms, pressed again at once", 9, 0, false, Qt::Key_Escape, false},
+        {"tapped within one millisecond", 0, 0, false, Qt::Key_Escape, false},
+        {"held, pressed again a millisecond later", 500, 1, false, Qt::Key_Escape, false},
+        {"held, pressed again much later", 500, 700, false, Qt::Key_Escape, false},
+        {"tapped, the press marked as repeated", 2, 30, true, Qt::Key_Escape, true},
+        {"held, another key at the release", 500, 0, false, Qt::Key_A, false},
+    };
+    quint64 moment = 7'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moment += 10'000;
+        send(QEvent::KeyPress, moment);
+        send(QEvent::KeyRelease, moment + c.held);
+        // The window's own handler asks once the application has seen it.
+        const auto next = send(QEvent::KeyPress, moment + c.held + c.pressAfter, c.marked, c.key);
+        EXPECT_EQ(swallowHeldEscape(next.get()), c.swallowed);
+        send(QEvent::KeyRelease, moment + c.held + c.pressAfter + 1, c.marked, c.key);
+    }
 }

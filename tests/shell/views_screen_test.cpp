@@ -478,6 +478,78 @@ TEST(TimerBars, ARunningStopwatchRepaintsItsDigitsAloneAndLeavesThePictureWhole)
     EXPECT_EQ(trailPixels(s.host), 0);
 }
 
+// The computer moves from Berlin to Tokyo at 20:50:30 Berlin time: a local
+// clock shows Tokyo's digits, date, title and zone line at once, not when
+// the next minute turns.
+TEST(ClockView, ALocalClockFollowsAZoneChangeAtOnce) {
+    const auto texts = [](const QWidget* in) {
+        QStringList all;
+        for (const FittedText* t : in->findChildren<FittedText*>()) all << t->text();
+        return all.join(QLatin1Char('|'));
+    };
+    {
+        SCOPED_TRACE("one digital clock");
+        Screen s;
+        s.clock.setWall(utcMs(2027, 1, 13, 19, 50, 30));
+        AppSettings settings = withClocks({clockIn("", "Zuhause")}, ClockDisplayMode::digital);
+        settings.showDate = true;
+        s.makeWith(settings);
+        ASSERT_EQ(s.clocks().digitalTime()->layout().text(), QStringLiteral("20:50:30"));
+        s.zones.setZone(QTimeZone("Asia/Tokyo"));
+        s.zoneWatcher->announce();
+        s.settle();
+        EXPECT_EQ(s.clocks().digitalTime()->layout().text(), QStringLiteral("04:50:30"));
+        const QString shown = texts(s.clocks().singleDigital());
+        EXPECT_TRUE(shown.contains(QStringLiteral("Donnerstag, 14. Januar 2027"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("UTC+9"))) << shown.toStdString();
+    }
+    for (const ClockDisplayMode mode : {ClockDisplayMode::digital, ClockDisplayMode::analog}) {
+        SCOPED_TRACE(mode == ClockDisplayMode::digital ? "digital grid" : "analog grid");
+        Screen s;
+        s.clock.setWall(utcMs(2027, 1, 13, 19, 50, 30));
+        AppModel& m = s.makeWith(withClocks({clockIn(""), clockIn("UTC")}, mode));
+        const QString local = m.settings().clocks[0].id;
+        s.zones.setZone(QTimeZone("Asia/Tokyo"));
+        s.zoneWatcher->announce();
+        s.settle();
+        const GridClock& shown = s.clocks().grid()->cell(local)->clock();
+        EXPECT_EQ(shown.zone.id(), QByteArray("Asia/Tokyo")) << "the hands or digits stay in Berlin";
+        EXPECT_EQ(shown.title, QStringLiteral("Ortszeit · Tokyo"));
+        EXPECT_TRUE(shown.subtitle.contains(QStringLiteral("UTC+9"))) << shown.subtitle.toStdString();
+        if (mode == ClockDisplayMode::digital) {
+            EXPECT_TRUE(s.clocks().grid()->cell(local)->timeText().startsWith(QStringLiteral("04:50")));
+        }
+    }
+}
+
+// What the user sees after the move: the window a program started in Tokyo
+// shows, hands and captions alike.
+TEST(ClockView, AfterAZoneChangeTheWindowLooksAsIfStartedThere) {
+    const std::vector<std::vector<ClockEntry>> layouts = {{clockIn("", "Zuhause")},
+                                                          {clockIn(""), clockIn("UTC")}};
+    for (const auto& clocks : layouts) {
+        SCOPED_TRACE(clocks.size() == 1 ? "one dial" : "a grid of dials");
+        const auto picture = [&](bool moved) {
+            Screen s;
+            s.clock.setWall(utcMs(2027, 1, 13, 19, 50, 30));
+            if (!moved) s.zones.setZone(QTimeZone("Asia/Tokyo"));
+            AppSettings settings = withClocks(clocks, ClockDisplayMode::analog);
+            settings.showDate = true;
+            s.makeWith(settings);
+            if (moved) {
+                s.zones.setZone(QTimeZone("Asia/Tokyo"));
+                s.zoneWatcher->announce();
+            }
+            if (ClockGrid* grid = s.clocks().grid()) {
+                EXPECT_TRUE(test::waitUntil([grid] { return !grid->isAnimating(); }));
+            }
+            s.settle();
+            return s.host.grab().toImage();
+        };
+        EXPECT_TRUE(picture(true) == picture(false)) << "the dials still show Berlin";
+    }
+}
+
 TEST(ClockView, UnnamedLocalClockShowsNoCaption) {
     Screen s;
     s.makeWith(withClocks({clockIn("")}, ClockDisplayMode::analog), {460, 460});

@@ -26,13 +26,13 @@ constexpr double kDigitalTitleSize = 30.0;
 constexpr double kDigitalZoneSize = 22.0;
 }  // namespace
 
-GridClock GridClock::from(const ClockEntry& entry, const QString& title, const QString& subtitle,
-                          const QImage& image) {
+GridClock GridClock::from(const ClockEntry& entry, const QTimeZone& zone, const QString& title,
+                          const QString& subtitle, const QImage& image) {
     GridClock c;
     c.id = entry.id;
     c.title = title;
     c.subtitle = subtitle;
-    c.zone = entry.timeZone();
+    c.zone = zone;
     c.dialStyle = entry.dialStyle;
     c.image = image;
     if (entry.faceColor) c.face = RGB::fromHex(*entry.faceColor);

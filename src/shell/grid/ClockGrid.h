@@ -37,9 +37,10 @@ struct GridClock {
     QImage image;                        // its dial image; null for none
     std::optional<RGB> face;             // its parsed face colour
 
-    // A malformed face colour counts as none.
-    static GridClock from(const ClockEntry& entry, const QString& title, const QString& subtitle,
-                          const QImage& image = {});
+    // A malformed face colour counts as none. `zone` is the one the clock
+    // shows, as the model reads it (a local clock's follows the system).
+    static GridClock from(const ClockEntry& entry, const QTimeZone& zone, const QString& title,
+                          const QString& subtitle, const QImage& image = {});
 
     bool operator==(const GridClock&) const = default;
 };

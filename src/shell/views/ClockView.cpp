@@ -162,6 +162,7 @@ ClockView::ClockView(AppModel& model, QWidget* parent) : QWidget(parent), model_
     connect(&model_, &AppModel::highlightedClockIDChanged, this, &ClockView::refreshHighlight);
     connect(&model_, &AppModel::clockImagesChanged, this, &ClockView::refreshClocks);
     connect(&model_, &AppModel::dialImageChanged, this, &ClockView::refreshClocks);
+    connect(&model_, &AppModel::localZoneChanged, this, &ClockView::followZoneChange);
     header_->setText(model_.greetingText());
     refresh();
 }
@@ -274,7 +275,7 @@ void ClockView::buildDigitalBlock(const ClockEntry& clock) {
         digitalAlarms_->setText(model_.activeAlarmsText());
         v->addWidget(digitalAlarms_, 0, Qt::AlignHCenter);
     }
-    digitalZone_ = clock.timeZone();
+    digitalZone_ = model_.clockZone(clock);
     digitalClock_ = clock;
     refreshTimeTexts(true);
     digitalScaler_->setContent(block);
@@ -310,7 +311,8 @@ void ClockView::refreshClocks() {
         std::vector<GridClock> clocks;
         clocks.reserve(s.clocks.size());
         for (const ClockEntry& c : s.clocks)
-            clocks.push_back(GridClock::from(c, model_.clockTitle(c), model_.clockTexts(c, s.showDate),
+            clocks.push_back(GridClock::from(c, model_.clockZone(c), model_.clockTitle(c),
+                                             model_.clockTexts(c, s.showDate),
                                              model_.clockImage(c).value_or(QImage())));
         GridOptions o;
         o.mode = s.displayMode;
@@ -330,9 +332,21 @@ void ClockView::refreshClocks() {
         if (c.faceColor) clock.faceRGB = RGB::fromHex(*c.faceColor);
         clock.showSeconds = true;
         const bool caption = showsCaption(c);
-        analog_->setClock(clock, c.timeZone(), caption, caption ? model_.clockTitle(c) : QString(),
+        analog_->setClock(clock, model_.clockZone(c), caption, caption ? model_.clockTitle(c) : QString(),
                           caption ? model_.clockTexts(c, s.showDate) : QString());
         analog_->setNow(model_.now().toMSecsSinceEpoch());
+    }
+}
+
+void ClockView::followZoneChange() {
+    // A local clock's hands, digits, title and zone line were taken in the
+    // zone the computer had; the digital block keeps its zone, so it is
+    // built anew.
+    if (area_ == Area::digital && digitalClock_) {
+        const ClockEntry clock = *digitalClock_;
+        buildDigitalBlock(clock);
+    } else {
+        refreshClocks();
     }
 }
 
