@@ -170,10 +170,7 @@ TEST(SoundEditor, BrowseStoresTheImportedCopy) {
     h.make();
     SoundEditor* editor = h.add(kCountdown1);
     const QString picked = h.dir.path() + "/klingel.wav";
-    QFile file(picked);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("RIFF");
-    file.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), picked));
     answers->answers.push_back(picked);
     h.editSound(kCountdown1, [](SoundSettings& s) { s.source = SoundSource::customFile; });
     editor->browseButton()->click();
@@ -297,11 +294,7 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     h.host.grab().save(QStringLiteral(CORVANE_BUILD_DIR "/screenshots/sound-editor-file-too-large.png"));
 
     const QString good = h.dir.path() + QStringLiteral("/klingel.wav");
-    {
-        QFile f(good);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("RIFF");
-    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), good));
     answers->answers = {good};
     QTest::mouseClick(editor->browseButton(), Qt::LeftButton);
     h.settle();
