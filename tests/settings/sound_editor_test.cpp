@@ -261,6 +261,13 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     std::vector<std::pair<const char*, QString>> bad{{"a pipe", pipe},
                                                      {"a file gone meanwhile", h.dir.path() + QStringLiteral("/weg.mp3")}};
+    const QString junk = h.dir.path() + QStringLiteral("/kaputt.mp3");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, '\x5a'));
+    }
+    bad.emplace_back("random bytes named as a sound", junk);
     // Root reads every file whatever its mode.
     if (::access(QFile::encodeName(locked).constData(), R_OK) != 0) bad.emplace_back("an unreadable file", locked);
     // A film, far more than the player keeps; sparse, it takes no room.
