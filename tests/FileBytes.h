@@ -23,4 +23,11 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+// A file of `size` bytes that takes no room on the disk: holes read as zeros.
+inline void makeSparseFile(const QString& path, qint64 size) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_TRUE(f.resize(size));
+}
+
 }  // namespace corvane::test

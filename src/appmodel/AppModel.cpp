@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLocale>
 #include <QPointer>
 #include <QScreen>
@@ -22,7 +21,7 @@
 #include "platform/UserName.h"
 #include "platform/Uuid.h"
 #include "platform/WidgetReload.h"
-#include "platform/system/HeifImage.h"
+#include "platform/system/ImageFile.h"
 #include "platform/system/SoundPlayer.h"
 #include "services/Sonvela.h"
 #include "services/SystemSounds.h"
@@ -804,19 +803,7 @@ int AppModel::maxDialImageSide() {
 }
 
 QImage AppModel::decodeDialImage(const QString& path, int maxSide) {
-    // A FIFO named in the settings would block the reader (and the program's
-    // exit, which waits for it) for good.
-    const QFileInfo file(path);
-    if (!file.isFile() || file.size() > kMaxDialImageFileBytes) return {};
-    // Qt reads no HEIF here; told by the file's start, not its name, since
-    // phones also hand such photos out as ".jpg".
-    if (looksLikeHeif(path)) return readHeifImage(path, maxSide);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maxSide || size.height() > maxSide))
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    return reader.read();  // null for a missing or broken file
+    return readImageFile(path, maxSide, kMaxDialImageFileBytes).image;
 }
 
 void AppModel::setDialImage(std::optional<QImage> image) {
@@ -840,19 +827,20 @@ void AppModel::loadDialImage() {
     const QString file = *path;
     const int maxSide = maxDialImageSide();
     QThreadPool::globalInstance()->start([self, file, maxSide]() mutable {
-        QImage image = decodeDialImage(file, maxSide);
+        ImageFileRead read = readImageFile(file, maxSide, kMaxDialImageFileBytes);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self = std::move(self), file, image = std::move(image)] {
-                if (self) self->dialImageDecoded(file, image);
+            [self = std::move(self), file, read = std::move(read)] {
+                if (self) self->dialImageDecoded(file, read.image, read.problem);
             },
             Qt::QueuedConnection);
     });
 }
 
-void AppModel::dialImageDecoded(const QString& path, const QImage& image) {
+void AppModel::dialImageDecoded(const QString& path, const QImage& image, const QString& problem) {
     // A result for a path no longer wanted is dropped.
     if (m_dialImageLoadedPath != path) return;
+    m_dialImageProblem = problem;
     setDialImage(image.isNull() ? std::nullopt : std::optional<QImage>(image));
     setDialImageFailed(image.isNull());
 }

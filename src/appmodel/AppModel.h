@@ -487,7 +487,7 @@ private:
     void ringNewestLoopingAlert(const QString& except);
     void setDialImage(std::optional<QImage> image);
     void setDialImageFailed(bool failed);
-    void dialImageDecoded(const QString& path, const QImage& image);
+    void dialImageDecoded(const QString& path, const QImage& image, const QString& problem);
     void clockImageDecoded(const QString& path, const QImage& image);
     void rebuildZoneFormatters();
     void followZoneChange();
@@ -505,8 +505,10 @@ private:
     // where it was picked, for importProblem(): a failure is shown there,
     // and of two picks in one place the later one counts, whichever copy
     // ends first. A file over `maxBytes` is refused before any copying.
+    // `probe` judges the copy before it is kept (SettingsService::importInBackground).
     void importPicked(const FileRequest& request, QStringView prefix, qint64 maxBytes, const QString& place,
-                      std::function<void(const QString& path)> use);
+                      SettingsService::ImportProbe probe, std::function<void(const QString& path)> use);
+    static SettingsService::ImportProbe pictureProbe();
     void setImportProblem(const QString& place, const std::optional<QString>& message);
     std::optional<QString> importProblem(const QString& place) const;
     static QString soundPlace(const SoundSlot& slot);
@@ -558,6 +560,7 @@ private:
     std::optional<QImage> m_dialImage;
     std::optional<QString> m_dialImageLoadedPath;
     bool m_dialImageFailed = false;  // the file at m_dialImageLoadedPath decoded to nothing
+    QString m_dialImageProblem;      // why, when something is there; empty when nothing is
     std::map<QString, QImage> m_clockImages;
     QSet<QString> m_clockImagesLoading;
     std::optional<QString> m_highlightedClockID;

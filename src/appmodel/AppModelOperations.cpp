@@ -17,6 +17,7 @@
 #include "platform/Text.h"
 #include "platform/TimeZones.h"
 #include "platform/system/AudioDecoder.h"
+#include "platform/system/ImageFile.h"
 #include "services/SystemSounds.h"
 
 namespace corvane {
@@ -162,8 +163,16 @@ QString AppModel::soundPlace(const SoundSlot& slot) { return QStringLiteral("sou
 QString AppModel::clockPlace(const QString& clockID) { return QStringLiteral("clock:") + clockID; }
 QString AppModel::sharedImagePlace() { return QStringLiteral("dial"); }
 
+SettingsService::ImportProbe AppModel::pictureProbe() {
+    // Read as the dial will read it, at the size it will be read at, which
+    // only this thread can ask the screens for.
+    return [maxSide = maxDialImageSide()](const QString& copy, const QString&) {
+        return pictureRefusal(copy, maxSide, kMaxDialImageFileBytes);
+    };
+}
+
 void AppModel::importPicked(const FileRequest& request, QStringView prefix, qint64 maxBytes, const QString& place,
-                            std::function<void(const QString& path)> use) {
+                            SettingsService::ImportProbe probe, std::function<void(const QString& path)> use) {
     if (!m_fileChooser) return;
     const std::optional<QString> picked = m_fileChooser->chooseFile(request);
     // Cancelling says nothing new about the place: an earlier failure stays.
@@ -177,7 +186,8 @@ void AppModel::importPicked(const FileRequest& request, QStringView prefix, qint
             if (m_importPicks[place] != pick) return;
             setImportProblem(place, path ? std::nullopt : failure);
             if (path) use(*path);
-        });
+        },
+        std::move(probe));
 }
 
 void AppModel::setImportProblem(const QString& place, const std::optional<QString>& message) {
@@ -213,7 +223,7 @@ void AppModel::chooseDialImage(const QString& clockID, QWidget* asker) {
     FileRequest request =
         FileRequest::images(tr("Zifferblatt-Bild für diese Uhr auswählen"), imagePatterns());
     request.asker = asker;
-    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, clockPlace(clockID),
+    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, clockPlace(clockID), pictureProbe(),
                  [this, clockID](const QString& path) {
                      // The clock may be gone by the time the copy is there.
                      if (!editClock(clockID, [&](ClockEntry& c) { c.dialImagePath = path; })) return;
@@ -252,7 +262,7 @@ void AppModel::setDialStyle(DialStyle style) {
 void AppModel::chooseSharedDialImage(QWidget* asker) {
     FileRequest request = FileRequest::images(tr("Zifferblatt-Bild auswählen"), imagePatterns());
     request.asker = asker;
-    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, sharedImagePlace(),
+    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, sharedImagePlace(), pictureProbe(),
                  [this](const QString& path) {
                      editSettings([&](AppSettings& next) { next.dialImagePath = path; });
                      editSettings([](AppSettings& next) { next.useCustomDial = true; });
@@ -265,6 +275,10 @@ std::optional<QString> AppModel::dialImageWarning() const {
     // A file that is there but cannot be read as an image is as good as
     // gone: the clocks show the style, and the user is told so.
     const bool unreadable = m_dialImageFailed && m_dialImageLoadedPath == path;
+    // "Not found" would send the user looking for a file that is there.
+    if (unreadable && !m_dialImageProblem.isEmpty())
+        return tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
+            .arg(asClause(m_dialImageProblem));
     if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
     return tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
 }
@@ -458,7 +472,7 @@ void AppModel::chooseAlarmSoundFile(const SoundSlot& slot, QWidget* asker) {
     if (!sound(slot)) return;
     FileRequest request = FileRequest::sounds(tr("Alarmton auswählen"), audioPatterns());
     request.asker = asker;
-    importPicked(request, u"ton", kMaxSoundFileBytes, soundPlace(slot), [this, slot](const QString& path) {
+    importPicked(request, u"ton", kMaxSoundFileBytes, soundPlace(slot), soundRefusal, [this, slot](const QString& path) {
         auto edit = [&](auto&& change) {
             editSettings([&](AppSettings& next) {
                 SoundSettings& s = slot.kind == SoundSlot::Kind::alarm

@@ -368,7 +368,7 @@ struct ImportOutcome {
 // The whole import, touching nothing of the service: it may run on a thread
 // of the pool while the service goes away.
 ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, const QString& prefix, qint64 maxBytes,
-                            const std::atomic<bool>* cancel) {
+                            const std::atomic<bool>* cancel, const SettingsService::ImportProbe& probe) {
     const auto fail = [](const QString& reason) { return ImportOutcome{std::nullopt, importFailed(reason)}; };
     // Judged before anything is made or copied: neither the player nor the
     // dial reader would take a file beyond the bound, and copying it would
@@ -403,6 +403,14 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
         return fail(describeTooLarge(std::max(size, maxBytes + 1), maxBytes));
     }
     if (!copied.ok()) return fail(describeFileError(copied.error));
+    // The copy is what will be played or drawn, so it is the copy that is
+    // judged: the picked file may change after it was read.
+    if (probe) {
+        if (const std::optional<QString> refusal = probe(destination, base)) {
+            QFile::remove(destination);
+            return fail(*refusal);
+        }
+    }
     return {destination, std::nullopt};
 }
 
@@ -410,19 +418,19 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
 
 std::optional<QString> SettingsService::importSoundFile(const QString& pickedPath, QStringView prefix,
                                                         std::optional<QString>* failure, qint64 maxBytes) {
-    const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr);
+    const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr, {});
     if (outcome.failure) setLastError(outcome.failure);
     if (failure) *failure = outcome.failure;
     return outcome.path;
 }
 
 void SettingsService::importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
-                                         ImportCompletion completion) {
+                                         ImportCompletion completion, ImportProbe probe) {
     QPointer<SettingsService> self(this);
     QThreadPool::globalInstance()->start([self, cancelled = m_importsCancelled, media = mediaDirectory(),
                                           pickedPath, prefix = prefix.toString(), maxBytes,
-                                          completion = std::move(completion)]() mutable {
-        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancelled.get());
+                                          completion = std::move(completion), probe = std::move(probe)]() mutable {
+        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancelled.get(), probe);
         // Through the application object: this service may be gone by now,
         // which the pointer tells only on its own thread.
         QMetaObject::invokeMethod(

@@ -100,8 +100,15 @@ public:
     // `completion` runs on this object's thread, after lastError() took a
     // failure's message, and not at all once the service is gone (a copy
     // still running then stops and leaves nothing behind).
+    //
+    // `probe`, when given, judges the copy on that thread before it is kept:
+    // it gets the copy's path and the picked file's name and answers why the
+    // copy is of no use, which then goes again and fails the import with
+    // that reason.
+    using ImportProbe =
+        std::function<std::optional<QString>(const QString& copyPath, const QString& pickedName)>;
     void importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
-                            ImportCompletion completion);
+                            ImportCompletion completion, ImportProbe probe = {});
 
     // The name an import gives a picked file: prefix-base-tag.extension, the
     // base cut to whole characters as the user sees them.

@@ -397,7 +397,14 @@ QString describeTooLarge(qint64 size, qint64 maxBytes) {
         QString size = german.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
         return size.replace(german.decimalPoint() + QStringLiteral("0 "), QStringLiteral(" "));
     };
-    return tr("Die Datei ist zu groß (%1, höchstens %2)").arg(text(size), text(maxBytes));
+    QString sizeText = text(size), maxText = text(maxBytes);
+    if (sizeText == maxText) {
+        // Rounded, a file just over the bound reads as within it; the exact
+        // counts show the difference.
+        sizeText = tr("%1 Bytes").arg(german.toString(size));
+        maxText = tr("%1 Bytes").arg(german.toString(maxBytes));
+    }
+    return tr("Die Datei ist zu groß (%1, höchstens %2)").arg(sizeText, maxText);
 }
 
 namespace testing {

@@ -137,7 +137,8 @@ QString describeFileError(int error);
 // "Der Ordner „…“ konnte nicht angelegt werden (Kein Speicherplatz mehr frei)".
 QString describeFolderNotMade(const QString& folder, int error);
 // The same for a file of `size` bytes where at most `maxBytes` are taken:
-// "Die Datei ist zu groß (4,0 GB, höchstens 512 MB)".
+// "Die Datei ist zu groß (4,3 GB, höchstens 512 MB)"; in bytes where the
+// rounded sizes would read alike.
 QString describeTooLarge(qint64 size, qint64 maxBytes);
 
 namespace testing {

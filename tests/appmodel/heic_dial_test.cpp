@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include "DialogListing.h"
+#include "FileBytes.h"
+#include "PictureFixtures.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
 #include "platform/system/DialogFileChooser.h"
@@ -74,7 +76,8 @@ TEST(HeicDial, AnUnreadableFileWarnsUntilAReadableOneIsChosen) {
 
     // The file exists, so only the failed decode can tell the user.
     EXPECT_FALSE(m.dialImage());
-    EXPECT_EQ(m.dialImageWarning(), kWarning);
+    EXPECT_EQ(m.dialImageWarning(), QStringLiteral("Bilddatei konnte nicht gelesen werden (Unbekanntes oder "
+                                                   "beschädigtes Bildformat) – das gewählte Design wird angezeigt."));
     EXPECT_GE(changed.count(), 1) << "views showing the warning were not told";
 
     m.editSettings([&](AppSettings& next) { next.dialImagePath = good; });
@@ -100,6 +103,43 @@ TEST(HeicDial, APathNamingAPipeOrAFolderGivesNoImageWithoutWaiting) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_TRUE(AppModel::decodeDialImage(fifo, 512).isNull());
     EXPECT_TRUE(AppModel::decodeDialImage(dir.path(), 512).isNull());
+}
+
+// "Not found" sends the user looking for a file; it is said only where
+// nothing is. Anything else at the path says what is wrong with it.
+TEST(HeicDial, AStoredImageThatIsThereButDoesNotReadSaysWhy) {
+    ModelHarness h;
+    const auto path = [&](const char* name) { return h.dir.filePath(QString::fromUtf8(name)); };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("rohr.png")).constData(), 0600), 0);
+    test::makeSparseFile(path("riesig.png"), qint64(4) * 1024 * 1024 * 1024);
+    writeFile(path("gross.png"), test::pngClaiming({60000, 60000}));
+    writeFile(path("rauschen.heic"), QByteArray(3000, '\x5a'));
+    const auto unreadable = [](const char* why) {
+        return QStringLiteral("Bilddatei konnte nicht gelesen werden (") + QString::fromUtf8(why) +
+               QStringLiteral(") – das gewählte Design wird angezeigt.");
+    };
+    const struct {
+        QString path;
+        QString warning;
+    } cases[] = {
+        {path("fehlt.png"), kWarning},
+        {path("rohr.png"), unreadable("Keine gewöhnliche Datei")},
+        {QStringLiteral("/dev/zero"), unreadable("Keine gewöhnliche Datei")},
+        {path("riesig.png"), unreadable("Die Datei ist zu groß (4 GB, höchstens 256 MB)")},
+        {path("gross.png"), unreadable("Das Bild ist mit 60000 × 60000 Pixeln zu groß")},
+        {path("rauschen.heic"), unreadable("Unbekanntes oder beschädigtes Bildformat")},
+    };
+    AppSettings s = ModelHarness::quietSettings();
+    s.useCustomDial = true;
+    h.writeSettings(s);
+    AppModel& m = h.make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m.editSettings([&](AppSettings& next) { next.dialImagePath = c.path; });
+        ModelHarness::settle();
+        EXPECT_FALSE(m.dialImage());
+        EXPECT_EQ(m.dialImageWarning(), c.warning);
+    }
 }
 
 // The picture dialogs the program opens (a clock's own and the shared one)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <deque>
 
+#include "PictureFixtures.h"
 #include "appmodel/AlarmSummary.h"
 #include "appmodel/ModelHarness.h"
 
@@ -26,13 +27,6 @@ QStringList zonesOf(const AppModel& m) {
     QStringList zones;
     for (const ClockEntry& c : m.settings().clocks) zones << c.timeZoneID;
     return zones;
-}
-
-QString writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
 }
 
 }  // namespace
@@ -249,7 +243,8 @@ TEST(ClockDesign, ChoosingImagesImportsAndAFailedImportIsShown) {
     h.writeSettings(s);
     AppModel& m = h.make();
     const QString plain = m.settings().clocks[0].id, styled = m.settings().clocks[1].id;
-    const QString picked = writeFile(h.dir.path() + QStringLiteral("/Mein Bild.png"), "png");
+    const QString picked = h.dir.path() + QStringLiteral("/Mein Bild.png");
+    ASSERT_TRUE(test::solid(QImage::Format_RGB32, Qt::darkCyan).save(picked));
 
     const AppSettings before = m.settings();
     m.chooseDialImage(plain);  // cancelled

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "FileBytes.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
 #include "platform/system/AudioDecoder.h"
@@ -19,15 +20,9 @@
 
 using namespace corvane;
 using namespace corvane::testing;
+using corvane::test::makeSparseFile;
 
 namespace {
-
-// A file of `size` bytes that takes no room on disk.
-void makeSparseFile(const QString& path, qint64 size) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(size));
-}
 
 // How late a timer due 10 ms into `pick` fires: every window waits as long
 // as it does.
@@ -119,11 +114,7 @@ TEST(SoundSlots, ChoosingAnOwnFileImportsItAndCancellingChangesNothing) {
     EXPECT_TRUE(m.settingsService().lastError());
 
     const QString picked = h.dir.path() + QStringLiteral("/Gong.mp3");
-    {
-        QFile f(picked);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("ID3");
-    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.mp3"), picked));
     answers->answers = {picked};
     int changes = 0;
     QObject::connect(&m, &AppModel::settingsChanged, [&] { ++changes; });
@@ -267,11 +258,7 @@ TEST(SoundSlots, AFailedImportIsKeptForItsPlaceUntilItsRowChanges) {
     ModelHarness::settle();
     ASSERT_TRUE(m.soundImportProblem(slot));
     const QString good = h.dir.path() + QStringLiteral("/Gong.mp3");
-    {
-        QFile f(good);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("ID3");
-    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.mp3"), good));
     answers->answers = {good};
     m.chooseAlarmSoundFile(slot);
     ModelHarness::settle();
@@ -325,9 +312,18 @@ TEST(SoundSlots, ALargePickIsCopiedWhileTheWindowsGoOn) {
     ModelHarness h;
     FakeChooser* answers = &h.fakeChooser();
     AppModel& m = h.make();
-    const QString picked = h.dir.path() + QStringLiteral("/Hörspiel.flac");
+    const QString picked = h.dir.path() + QStringLiteral("/Hörspiel.wav");
     const qint64 size = qint64(64) * 1024 * 1024;
-    makeSparseFile(picked, size);  // quick to make; the copy writes every byte
+    // Silence behind the header of a real sound, so that the pick is kept:
+    // quick to make, while the copy writes every byte.
+    QByteArray header = test::readAll(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav")).left(44);
+    for (int i = 0; i < 4; ++i) header[40 + i] = char(quint32(size - 44) >> (8 * i));
+    makeSparseFile(picked, size);
+    {
+        QFile f(picked);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(header), header.size());
+    }
     const AppSettings before = m.settings();
     answers->answers = {picked};
 

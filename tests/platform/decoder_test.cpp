@@ -79,6 +79,7 @@ TEST(AudioDecoder, EveryAcceptedFormatDecodesWithItsLength) {
         EXPECT_EQ(r.audio->channels, 1);
         EXPECT_EQ(r.audio->pcm.size(), r.audio->frames() * 2);
         EXPECT_GT(peak(*r.audio), 3000) << "decoded to silence";
+        EXPECT_EQ(probeAudioFile(fixture(c.file)), std::nullopt);
     }
 }
 
@@ -114,6 +115,61 @@ TEST(AudioDecoder, BrokenFilesGiveAGermanReasonInsteadOfAudio) {
         EXPECT_FALSE(r.audio.has_value());
         EXPECT_EQ(r.error, QString::fromUtf8(c.reason));
     }
+}
+
+// A pick is judged by its first frames: what would not play is refused
+// with its reason, and the probe reads no further than those frames.
+TEST(AudioDecoder, TheProbeRefusesWhatWouldNotPlayAndReadsOnlyTheStart) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&](const char* name) { return dir.filePath(QString::fromUtf8(name)); };
+    QFile tone(fixture("tone.wav"));
+    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
+    const QByteArray wave = tone.readAll();
+    QByteArray noise(3000, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    const auto write = [](const QString& to, const QByteArray& bytes) {
+        QFile f(to);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    write(path("kaputt.mp3"), noise);
+    write(path("kopf.wav"), wave.left(44));  // a header promising samples, and none
+    write(path("abgeschnitten.wav"), wave.left(30));
+    // 500 MB of silence behind a plain header: read whole, the player would
+    // refuse it as too long; the probe only needs its start.
+    QByteArray header = wave.left(44);
+    const quint32 dataBytes = 500u * 1024 * 1024;
+    for (int i = 0; i < 4; ++i) header[40 + i] = char(dataBytes >> (8 * i));
+    write(path("stille.wav"), header);
+    {
+        QFile f(path("stille.wav"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(44 + qint64(dataBytes)));  // sparse
+    }
+
+    const struct {
+        QString path;
+        std::optional<QString> reason;
+    } cases[] = {
+        {path("kaputt.mp3"), QStringLiteral("Unbekanntes oder beschädigtes Audioformat.")},
+        {fixture("notes.mp3"), QStringLiteral("Unbekanntes oder beschädigtes Audioformat.")},
+        {fixture("truncated.m4a"), QStringLiteral("Unbekanntes oder beschädigtes Audioformat.")},
+        {path("kopf.wav"), QStringLiteral("Die Datei enthält keine Audiodaten.")},
+        {path("abgeschnitten.wav"), QStringLiteral("Unbekanntes oder beschädigtes Audioformat.")},
+        {fixture("empty.wav"), QStringLiteral("Die Datei ist leer.")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("Keine gewöhnliche Datei.")},
+        {path("stille.wav"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::optional<QString> reason;
+        ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] { reason = probeAudioFile(c.path); }));
+        EXPECT_EQ(reason, c.reason);
+    }
+    EXPECT_EQ(soundRefusal(path("kaputt.mp3"), QStringLiteral("Mein Wecker.mp3")),
+              QStringLiteral("„Mein Wecker.mp3“ ist keine lesbare Audiodatei (Unbekanntes oder beschädigtes Audioformat)"));
+    EXPECT_EQ(soundRefusal(fixture("tone.ogg"), QStringLiteral("tone.ogg")), std::nullopt);
 }
 
 TEST(AudioDecoder, CutOffDataKeepsTheCleanPartAndHeaderOnlyIsEmpty) {

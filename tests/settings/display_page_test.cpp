@@ -204,7 +204,30 @@ TEST(DialGallery, AFailedImportShowsWhyUnderTheImageRow) {
     EXPECT_TRUE(card->importProblem()->text().startsWith(QStringLiteral("Datei konnte nicht übernommen werden: ")));
     h.shoot(card, "dial-gallery-import-failed");
 
+    // A photo that only bears the name is refused for what it is.
+    const QString junk = h.dir.filePath(QStringLiteral("defekt.heic"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, '\x5a'));
+    }
+    answers->answers = {junk};
+    QTest::mouseClick(card->chooseButton(), Qt::LeftButton);
+    h.settle();
+    EXPECT_FALSE(m.settings().useCustomDial);
+    EXPECT_EQ(card->importProblem()->text(), QStringLiteral("Datei konnte nicht übernommen werden: Das Bild kann nicht "
+                                                            "gelesen werden (Unbekanntes oder beschädigtes Bildformat)"));
+
     QTest::mouseClick(card->tile(int(DialStyle::dots)), Qt::LeftButton);
     h.settle();
     EXPECT_FALSE(card->importProblem()->isVisible());
+
+    // A stored path that names something other than a picture says what.
+    m.editSettings([&](AppSettings& next) {
+        next.dialImagePath = pipe;
+        next.useCustomDial = true;
+    });
+    h.settle();
+    EXPECT_EQ(card->warning()->text(), QStringLiteral("Bilddatei konnte nicht gelesen werden (Keine gewöhnliche "
+                                                      "Datei) – das gewählte Design wird angezeigt."));
 }

@@ -170,10 +170,7 @@ TEST(SoundEditor, BrowseStoresTheImportedCopy) {
     h.make();
     SoundEditor* editor = h.add(kCountdown1);
     const QString picked = h.dir.path() + "/klingel.wav";
-    QFile file(picked);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("RIFF");
-    file.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), picked));
     answers->answers.push_back(picked);
     h.editSound(kCountdown1, [](SoundSettings& s) { s.source = SoundSource::customFile; });
     editor->browseButton()->click();
@@ -264,6 +261,13 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
     std::vector<std::pair<const char*, QString>> bad{{"a pipe", pipe},
                                                      {"a file gone meanwhile", h.dir.path() + QStringLiteral("/weg.mp3")}};
+    const QString junk = h.dir.path() + QStringLiteral("/kaputt.mp3");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, '\x5a'));
+    }
+    bad.emplace_back("random bytes named as a sound", junk);
     // Root reads every file whatever its mode.
     if (::access(QFile::encodeName(locked).constData(), R_OK) != 0) bad.emplace_back("an unreadable file", locked);
     // A film, far more than the player keeps; sparse, it takes no room.
@@ -297,11 +301,7 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     h.host.grab().save(QStringLiteral(CORVANE_BUILD_DIR "/screenshots/sound-editor-file-too-large.png"));
 
     const QString good = h.dir.path() + QStringLiteral("/klingel.wav");
-    {
-        QFile f(good);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("RIFF");
-    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), good));
     answers->answers = {good};
     QTest::mouseClick(editor->browseButton(), Qt::LeftButton);
     h.settle();

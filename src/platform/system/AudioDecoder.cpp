@@ -141,8 +141,13 @@ struct Frame {
 
 QString unreadableFormat() { return tr("Unbekanntes oder beschädigtes Audioformat."); }
 
+QString noAudio() { return tr("Die Datei enthält keine Audiodaten."); }
+
 class Decoder {
 public:
+    // Stops after the first few frames, and fails when they hold no sound.
+    explicit Decoder(bool probeOnly = false) : probeOnly_(probeOnly) {}
+
     DecodeResult run(Source& source, const char* typeHint) {
         quietLibraries();
         IoContext io;
@@ -190,12 +195,19 @@ public:
         frame_ = frame.frame;
 
         int rc = 0;
+        int packets = 0;
         while ((rc = av_read_frame(format.ctx, packet.pkt)) >= 0 || rc == AVERROR(EAGAIN)) {
             if (rc >= 0 && packet.pkt->stream_index == stream) {
                 if (avcodec_send_packet(codec_, packet.pkt) < 0) ++badPackets_;
                 if (!drainFrames()) return failNow();
             }
             av_packet_unref(packet.pkt);
+            if (probeOnly_ && (decodedFrames_ >= kProbeFrames || ++packets >= kProbePackets)) {
+                // What the probe wanted is known; the rest of the file is
+                // never read.
+                if (audio_.frames() > 0) return DecodeResult{std::move(audio_), {}};
+                return fail(badPackets_ > 0 ? tr("Die Audiodaten sind beschädigt.") : noAudio());
+            }
         }
         // A read error after some audio is a cut-off file: keep what played
         // cleanly. Before any audio it is a broken file.
@@ -205,6 +217,7 @@ public:
 
         if (audio_.frames() == 0 && (badPackets_ > 0 || (rc < 0 && rc != AVERROR_EOF)))
             return fail(tr("Die Audiodaten sind beschädigt."));
+        if (probeOnly_ && audio_.frames() == 0) return fail(noAudio());
         trimEncoderPadding(format.ctx->streams[stream]);
         if (audio_.sampleRate == 0) {
             // No frame at all: report the stream's own format with no samples.
@@ -247,6 +260,7 @@ private:
             }
             const bool ok = convert(frame_);
             av_frame_unref(frame_);
+            ++decodedFrames_;
             if (!ok) return false;
         }
     }
@@ -325,6 +339,14 @@ public:
     ~Decoder() { av_channel_layout_uninit(&inLayoutSeen_); }
 
 private:
+    // Enough to tell a sound from a file that only opens like one, and few
+    // enough that a probe costs milliseconds whatever the file's length;
+    // the packet bound ends a search through a file of garbage.
+    static constexpr int kProbeFrames = 4;
+    static constexpr int kProbePackets = 256;
+
+    const bool probeOnly_;
+    int decodedFrames_ = 0;
     DecodedAudio audio_;
     AVCodecContext* codec_ = nullptr;
     AVFrame* frame_ = nullptr;
@@ -385,7 +407,9 @@ std::optional<DecodedAudio> readPlainWave(const QByteArray& bytes) {
 
 }  // namespace
 
-DecodeResult decodeAudioFile(const QString& path) {
+namespace {
+
+DecodeResult decodeFile(const QString& path, bool probeOnly) {
     FileSource source;
     source.file.setFileName(path);
     // A pipe or device named by a hostile settings file would block the open
@@ -411,8 +435,24 @@ DecodeResult decodeAudioFile(const QString& path) {
         r.error = tr("Die Datei ist leer.");
         return r;
     }
-    Decoder decoder;
+    Decoder decoder(probeOnly);
     return decoder.run(source, nullptr);
+}
+
+}  // namespace
+
+DecodeResult decodeAudioFile(const QString& path) { return decodeFile(path, false); }
+
+std::optional<QString> probeAudioFile(const QString& path) {
+    DecodeResult probed = decodeFile(path, true);
+    if (probed.audio) return std::nullopt;
+    return probed.error;
+}
+
+std::optional<QString> soundRefusal(const QString& path, const QString& shownName) {
+    const std::optional<QString> why = probeAudioFile(path);
+    if (!why) return std::nullopt;
+    return tr("„%1“ ist keine lesbare Audiodatei (%2)").arg(shownName, asClause(*why));
 }
 
 DecodeResult decodeAudioData(const QByteArray& bytes, const char* typeHint) {

@@ -31,6 +31,14 @@ struct DecodeResult {
 // to the demuxers as a path or URL, and only plain audio containers are
 // accepted.
 DecodeResult decodeAudioFile(const QString& path);
+// Whether the file would play, told from its first frames only: none when
+// it holds an audio stream that decodes, else a German sentence why not.
+// Costs milliseconds whatever the file's length.
+std::optional<QString> probeAudioFile(const QString& path);
+// The same for a pick, as the user reads it: "„kaputt.mp3“ ist keine
+// lesbare Audiodatei (…)", naming the file as it was picked (`shownName`).
+std::optional<QString> soundRefusal(const QString& path, const QString& shownName);
+
 // Same for bytes in memory; `typeHint` (a demuxer name such as "wav") skips
 // format detection, nullptr detects.
 DecodeResult decodeAudioData(const QByteArray& bytes, const char* typeHint = nullptr);

@@ -1,9 +1,13 @@
 #include "platform/system/HeifImage.h"
 
+#include "platform/system/ImageFile.h"
+
 #include <libheif/heif.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace corvane {
@@ -23,10 +27,6 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
-// A photo larger than this is refused before any pixel is decoded: the
-// decoder would allocate width * height * 4 bytes first.
-constexpr qint64 kMaxPixels = qint64(16384) * 16384;
-
 // Opening a FIFO for reading waits for a writer, for ever if none comes;
 // a path from the settings file may name anything. Only regular files are
 // opened.
@@ -45,7 +45,7 @@ bool looksLikeHeif(const QString& path) {
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
-QImage readHeifImage(const QString& path, int maxSide) {
+QImage readHeifImage(const QString& path, int maxSide, QSize* fullSize) {
     // Once for the run, before the first context: the decoders register
     // themselves here, and images are read on several threads at once.
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
@@ -61,7 +61,8 @@ QImage readHeifImage(const QString& path, int maxSide) {
     std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
     const qint64 w = heif_image_handle_get_width(handle.get());
     const qint64 h = heif_image_handle_get_height(handle.get());
-    if (w <= 0 || h <= 0 || w * h > kMaxPixels) return {};
+    if (fullSize) *fullSize = QSize(int(std::clamp<qint64>(w, 0, INT_MAX)), int(std::clamp<qint64>(h, 0, INT_MAX)));
+    if (w <= 0 || h <= 0 || w * h > kMaxImagePixels) return {};  // the decoder would allocate them all first
 
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
     if (!options) return {};

@@ -15,6 +15,9 @@ bool looksLikeHeif(const QString& path);
 // The primary image of an HEIF file, with the file's rotation, mirroring and
 // cropping applied, scaled down (never up) so neither side exceeds `maxSide`
 // (0: no limit). A null image for a missing, broken or unsupported file.
-QImage readHeifImage(const QString& path, int maxSide = 0);
+// `fullSize`, when given, receives the size the file claims once its header
+// was read, so that a caller can tell a photo too large to decode from a
+// broken one.
+QImage readHeifImage(const QString& path, int maxSide = 0, QSize* fullSize = nullptr);
 
 }  // namespace corvane
