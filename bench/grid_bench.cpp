@@ -24,7 +24,7 @@ std::vector<GridClock> clocks(int n) {
         ClockEntry e;
         e.id = QStringLiteral("ID-%1").arg(i);
         e.timeZoneID = i % 2 ? "Europe/Berlin" : "Asia/Tokyo";
-        out.push_back(GridClock::from(e, QStringLiteral("Uhr %1").arg(i), QStringLiteral("Heute")));
+        out.push_back(GridClock::from(e, e.timeZone(), QStringLiteral("Uhr %1").arg(i), QStringLiteral("Heute")));
     }
     return out;
 }
@@ -68,7 +68,7 @@ std::vector<GridClock> namedClocks(int n) {
         ClockEntry e;
         e.id = QStringLiteral("ID-%1").arg(i);
         e.timeZoneID = zones[i % 6];
-        out.push_back(GridClock::from(e, QString::fromUtf8(names[i % 6]), QString::fromUtf8(lines[i % 6])));
+        out.push_back(GridClock::from(e, e.timeZone(), QString::fromUtf8(names[i % 6]), QString::fromUtf8(lines[i % 6])));
     }
     return out;
 }
