@@ -41,7 +41,12 @@ TimeZoneInfo::TimeZoneInfo(const QString& identifier) : id(identifier), city(zon
     const QStringList parts = identifier.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     region = parts.isEmpty() ? QString() : parts.constFirst();
     const QString name = timeZoneGenericName(identifier);
-    searchText = (identifier + QLatin1Char(' ') + city + QLatin1Char(' ') + name).toLower();
+    QString text = identifier + QLatin1Char(' ') + city + QLatin1Char(' ') + name;
+    // The city as the user's language calls it ("Wien", "Tokio"): the
+    // identifier only knows the English one.
+    const QString local = timeZoneExemplarCity(identifier);
+    if (!local.isEmpty() && local.compare(city, Qt::CaseInsensitive) != 0) text += QLatin1Char(' ') + local;
+    searchText = text.toLower();
 }
 
 std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers) {

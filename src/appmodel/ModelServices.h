@@ -22,7 +22,7 @@ struct TimeZoneInfo {
     QString id;          // IANA identifier
     QString city;        // last part, "_" as blanks
     QString region;      // first part, empty when there is none
-    QString searchText;  // identifier, city and localized generic name, lower-cased
+    QString searchText;  // identifier, city, localized generic name and city, lower-cased
 
     explicit TimeZoneInfo(const QString& identifier);
 

@@ -7,6 +7,7 @@
 #include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/tznames.h>
 
 #include <limits>
 
@@ -153,6 +154,23 @@ QString timeZoneGenericName(const QString& ianaId, const icu::Locale& locale) {
     icu::UnicodeString name;
     zone->getDisplayName(false, icu::TimeZone::LONG_GENERIC, locale, name);
     return fromUnicode(name);
+}
+
+QString timeZoneExemplarCity(const QString& ianaId, const icu::Locale& locale) {
+    if (ianaId.isEmpty() || !zoneForIdentifier(ianaId).isValid()) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    // ICU caches the names of a locale itself; the instance is a light handle.
+    std::unique_ptr<icu::TimeZoneNames> names(icu::TimeZoneNames::createInstance(locale, status));
+    if (U_FAILURE(status) || !names) return {};
+    // Names hang on the canonical identifier: a link such as Asia/Calcutta
+    // has none of its own.
+    icu::UnicodeString canonical;
+    status = U_ZERO_ERROR;
+    icu::TimeZone::getCanonicalID(toUnicode(ianaId), canonical, status);
+    if (U_FAILURE(status) || canonical.isEmpty()) canonical = toUnicode(ianaId);
+    icu::UnicodeString city;
+    names->getExemplarLocationName(canonical, city);
+    return fromUnicode(city);
 }
 
 // ---------------------------------------------------------------------------

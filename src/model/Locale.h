@@ -70,6 +70,10 @@ QString regionDisplayName(QStringView regionCode, const icu::Locale& locale = ap
 // the identifier names no zone or no name results.
 QString timeZoneGenericName(const QString& ianaId, const icu::Locale& locale = appLocale());
 
+// The zone's city as `locale` names it (Asia/Tokyo → "Tokio" in German);
+// empty when the identifier names no zone.
+QString timeZoneExemplarCity(const QString& ianaId, const icu::Locale& locale = appLocale());
+
 // Formats instants as wall time of one zone. Built once and kept by its
 // owner; formatting every second reuses the ICU formatter and rebuilds its
 // fixed-offset zone only when the zone's UTC offset changes. Not thread-safe:

@@ -18,9 +18,11 @@
 #include "settings/StationPicker.h"
 #include "settings/display/PopupPanel.h"
 #include "settings/kit/Bindings.h"
+#include "settings/kit/Padded.h"
 #include "settings/kit/ReflowRow.h"
 #include "shell/components/Icons.h"
 #include "shell/components/TextLines.h"
+#include "shell/components/TextLink.h"
 #include "shell/components/Theme.h"
 #include "shell/components/ThemedButton.h"
 
@@ -289,13 +291,8 @@ RadioWakeEditor::RadioWakeEditor(AppModel& model, int index, RadioLinks links, Q
     missing->addWidget(new WarningText(tr("Sonvela ist auf diesem Computer nicht installiert – es klingelt der Alarmton."),
                                        missingRow_),
                        1);
-    downloadLink_ = new QLabel(missingRow_);
-    downloadLink_->setFont(uiFont(12));
-    downloadLink_->setContentsMargins(0, 4, 0, 0);
-    downloadLink_->setTextFormat(Qt::RichText);
-    downloadLink_->setOpenExternalLinks(true);
-    downloadLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    missing->addWidget(downloadLink_, 0, Qt::AlignTop);
+    downloadLink_ = new TextLink(tr("Laden"), Sonvela::webPageURL(), 12);
+    missing->addWidget(paddedTop(downloadLink_, 4, Qt::AlignLeft), 0, Qt::AlignTop);
     radio->addWidget(missingRow_);
 
     warning_ = new WarningText(std::nullopt, radioRows_);
@@ -331,16 +328,6 @@ QString RadioWakeEditor::volumeText() const { return tr("%1\u00A0%").arg(alarm()
 
 StationPicker* RadioWakeEditor::picker() const {
     return popup_ ? popup_->findChild<StationPicker*>() : nullptr;
-}
-
-bool RadioWakeEditor::event(QEvent* event) {
-    if (event->type() == ThemeChangeEvent::eventType() || event->type() == QEvent::Show) {
-        const QString accent = themeOf(this).accent.toQColor().name();
-        downloadLink_->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-                                   .arg(Sonvela::webPageURL().toString(QUrl::FullyEncoded), accent,
-                                        tr("Laden").toHtmlEscaped()));
-    }
-    return QWidget::event(event);
 }
 
 void RadioWakeEditor::refresh() {

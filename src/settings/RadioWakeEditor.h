@@ -20,6 +20,7 @@ class AppModel;
 class Caption;
 class ElidedText;
 class StationPicker;
+class TextLink;
 class ThemedButton;
 class WarningText;
 
@@ -90,9 +91,9 @@ public:
     QWidget* radioRows() const { return radioRows_; }
     const ElidedText& stationText() const { return *station_; }
     QString volumeText() const;
-
-protected:
-    bool event(QEvent* event) override;
+    // The "Laden" link to the radio program's web page, shown while the
+    // program is missing.
+    TextLink* downloadLink() const { return downloadLink_; }
 
 private:
     const AlarmSettings& alarm() const;
@@ -124,7 +125,7 @@ private:
     ThemedButton* test_;
     Caption* linkCaption_;
     QWidget* missingRow_;
-    QLabel* downloadLink_;
+    TextLink* downloadLink_;
     WarningText* warning_;
     Caption* silenceCaption_;
     QPointer<QWidget> popup_;

@@ -1,8 +1,6 @@
 #include "shell/AppDelegate.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -11,6 +9,7 @@
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "shell/ClockWindow.h"
+#include "shell/AboutBox.h"
 #include "shell/MainMenu.h"
 #include "shell/views/RootView.h"
 #include "shell/SettingsWindow.h"
@@ -66,9 +65,6 @@ void AppDelegate::setUp() {
 
     windowOwner_ = std::make_unique<ClockWindow>();
     window_ = windowOwner_.get();
-    window_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(window_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { menu_->menu()->popup(window_->mapToGlobal(pos)); });
     menu_->attachTo(window_);
     themeProvider_ = new ThemeProvider(window_);
     ThemeProvider::attach(window_, themeProvider_);
@@ -110,10 +106,7 @@ void AppDelegate::connectModel() {
     applyAppPalette(m->theme());
     themeProvider_->setColors(m->theme());
 
-    connect(menu_.get(), &MainMenu::aboutRequested, this, [this] {
-        QMessageBox::about(window_, tr("Über Corvane"),
-                           QStringLiteral("Corvane %1").arg(QStringLiteral(CORVANE_VERSION)));
-    });
+    connect(menu_.get(), &MainMenu::aboutRequested, this, &AppDelegate::showAbout);
     connect(menu_.get(), &MainMenu::toggleSettingsRequested, this, [this] { model_->openSettings(); });
     connect(menu_.get(), &MainMenu::hideRequested, this, [this] {
         window_->showMinimized();
@@ -288,6 +281,20 @@ void AppDelegate::showSettingsWindow() {
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();
+}
+
+AboutBox* AppDelegate::aboutBox() const { return about_.data(); }
+
+void AppDelegate::showAbout() {
+    // One box: asked for again, the open one comes to the front.
+    if (!about_) {
+        about_ = new AboutBox(window_);
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+        ThemeProvider::attach(about_, themeProvider_);
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
 }
 
 void AppDelegate::placeSettingsWindow() {

@@ -13,6 +13,7 @@ class QWidget;
 
 namespace corvane {
 
+class AboutBox;
 class ClockWindow;
 class MainMenu;
 class SettingsWindow;
@@ -35,6 +36,10 @@ public:
     AppModel* model() const { return model_.get(); }
     ClockWindow* window() const { return window_; }
     QWidget* settingsWindow() const;
+    // "Über Corvane", once it was asked for.
+    AboutBox* aboutBox() const;
+
+    void showAbout();
 
     void showClock();
     void minimizeToDock();
@@ -68,6 +73,7 @@ private:
     ClockWindow* window_ = nullptr;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     ThemeProvider* themeProvider_ = nullptr;
+    QPointer<AboutBox> about_;
     QuitPrompt quitPrompt_;
     bool adjustingFrame_ = false;
     bool minimizeAfterFullScreen_ = false;

@@ -104,6 +104,13 @@ QList<QAction*> MainMenu::actions() const {
     return out;
 }
 
-void MainMenu::attachTo(QWidget* window) { window->addActions(actions()); }
+void MainMenu::attachTo(QWidget* window) {
+    window->addActions(actions());
+    // A right click where no control offers a menu of its own (a text field
+    // keeps its own) shows the whole menu: there is no menu bar to find it in.
+    window->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(window, &QWidget::customContextMenuRequested, menu_,
+            [this, window](const QPoint& pos) { menu_->popup(window->mapToGlobal(pos)); });
+}
 
 }  // namespace corvane

@@ -20,7 +20,8 @@ public:
 
     // The whole menu: "Corvane", "Bearbeiten", "Fenster".
     QMenu* menu() const { return menu_; }
-    // Makes every shortcut work while `window` is active.
+    // Makes every shortcut work while `window` is active, and shows the
+    // menu on a right click in it.
     void attachTo(QWidget* window);
     // Every action in menu order (separators left out).
     QList<QAction*> actions() const;

@@ -79,7 +79,7 @@ TEST(ClocksCard, ControlsThatWouldLeaveTheListAreDisabledAndFaded) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ClockRow* row = card->row(i);
-        EXPECT_EQ(row->number()->text(), QStringLiteral("%1.").arg(i + 1));
+        EXPECT_EQ(card->number(i)->text(), QStringLiteral("%1.").arg(i + 1));
         EXPECT_EQ(row->upButton()->isEnabled(), rows[i].up);
         EXPECT_EQ(row->downButton()->isEnabled(), rows[i].down);
         EXPECT_EQ(row->removeButton()->isEnabled(), rows[i].remove);
@@ -109,8 +109,8 @@ TEST(ClocksCard, MovingKeepsEachRowWithItsClockAndWhatIsTypedInIt) {
     QTest::mouseClick(second->upButton(), Qt::LeftButton);
     EXPECT_EQ(m.settings().clocks[0].id, secondID);
     EXPECT_EQ(card->row(0), second) << "the row was rebuilt instead of moved";
-    EXPECT_EQ(card->row(0)->number()->text(), QStringLiteral("1."));
-    EXPECT_EQ(card->row(1)->number()->text(), QStringLiteral("2."));
+    EXPECT_EQ(card->number(0)->text(), QStringLiteral("1."));
+    EXPECT_EQ(card->number(1)->text(), QStringLiteral("2."));
     EXPECT_FALSE(second->upButton()->isEnabled());
 
     field->setFocus();
@@ -232,6 +232,16 @@ TEST(ClocksCard, RowsGlideToTheirPlacesWithWhatIsOpenAndTypedInThem) {
     at(stack, mid);
     EXPECT_EQ(second->y(), (y0 + y1 + 1) / 2);
     EXPECT_EQ(first->y(), (y0 + y1 + 1) / 2);
+    // The numbers stay at their places while the rows pass them, and show
+    // over the rows.
+    for (int i : {0, 1, 2}) {
+        SCOPED_TRACE(i);
+        ThemedLabel* number = card->number(i);
+        EXPECT_EQ(number->text(), QStringLiteral("%1.").arg(i + 1));
+        EXPECT_EQ(number->geometry().topLeft(), QPoint(0, stack->restingY(i)));
+        EXPECT_TRUE(number->isVisible());
+        EXPECT_EQ(stack->childAt(number->geometry().center()), number);
+    }
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->searchField()->text(), QStringLiteral("ber"));
     at(stack, RowStack::kDurationMs);
@@ -260,6 +270,8 @@ TEST(ClocksCard, RowsGlideToTheirPlacesWithWhatIsOpenAndTypedInThem) {
     const int shortHeight = stack->sizeHint().height();
     m.addClockInSettings();
     ClockRow* added = card->row(3);
+    EXPECT_EQ(card->number(3)->text(), QStringLiteral("4."));
+    EXPECT_EQ(card->number(3)->y(), stack->restingY(3));
     at(stack, 0);
     EXPECT_EQ(added->y(), stack->restingY(3));
     EXPECT_DOUBLE_EQ(opacityOf(added), 0.0);
@@ -305,11 +317,13 @@ bool inkIn(const QImage& image, const QRect& r, const QColor& fill) {
 
 }  // namespace
 
-TEST(ClocksCard, TheLabelFieldShowsItsWholePlaceholderReadablyInTheSmallestWindow) {
-    // The widest place of the presets beside the local clock, in the
-    // smallest window, at the first size and wider, in both palettes.
+TEST(ClocksCard, ZoneButtonsShowTheirWholeTextAtEverySizeAndTheLabelFieldGivesWay) {
+    // The widest place of the presets beside the local clock and the
+    // presets users have, in the smallest window, at the first size and
+    // wider, in both palettes.
     AppSettings s = SettingsHarness::quietSettings();
-    s.clocks = {clockIn(""), clockIn("America/Argentina/Buenos_Aires"), clockIn("America/St_Johns")};
+    s.clocks = {clockIn(""), clockIn("Europe/London"), clockIn("America/New_York"),
+                clockIn("America/Argentina/Buenos_Aires"), clockIn("America/St_Johns")};
     const QSize smallest(SettingsRoot::kMinWidth, SettingsRoot::kMinHeight);
     for (ThemeMode theme : {ThemeMode::light, ThemeMode::dark}) {
         s.theme = theme;
@@ -325,43 +339,44 @@ TEST(ClocksCard, TheLabelFieldShowsItsWholePlaceholderReadablyInTheSmallestWindo
             ASSERT_GE(natural, TimeZoneButton::kWidth);
             for (int i = 0; i < card->rowCount(); ++i) {
                 SCOPED_TRACE(i);
-                FittedLineEdit* field = card->row(i)->labelField();
-                const QString placeholder = field->placeholderText();
-                ASSERT_EQ(placeholder, QStringLiteral("Bezeichnung (optional)"));
-                // Measured as the field draws it: the whole text, in the room
-                // the field's frame leaves, at a size one can read.
-                const CaptionLine& shown = field->shownPlaceholder();
-                EXPECT_EQ(shown.text.toStdString(), placeholder.toStdString());
-                EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), field->placeholderRoom());
+                ClockRow* row = card->row(i);
+                FittedLineEdit* field = row->labelField();
+                ASSERT_EQ(field->placeholderText(), QStringLiteral("Bezeichnung (optional)"));
+                EXPECT_LE(field->width(), 170);
                 if (size == smallest) {
-                    EXPECT_GE(shown.scale, 0.85);
-                } else {
-                    EXPECT_EQ(shown.scale, 1.0) << "full size where there is room";
+                    EXPECT_LT(field->width(), 170) << "the field kept its room while the row was short";
                 }
+                // The placeholder is drawn inside the field's room, shrunk
+                // before it is cut.
+                const CaptionLine& shown = field->shownPlaceholder();
+                EXPECT_LE(shown.width(), field->placeholderRoom() + 0.5);
+                // Nothing of the row runs past the card's edge.
+                EXPECT_LE(row->removeButton()->mapTo(card, QPoint(row->removeButton()->width(), 0)).x(),
+                          card->width());
 
-                // The zone button gave that room: the place is cut, named
-                // whole for the reader; icon, offset and chevron stand whole.
-                TimeZoneButton* zone = card->row(i)->zoneButton();
+                // The zone button: the whole place, at the column's width,
+                // as it is painted.
+                TimeZoneButton* zone = row->zoneButton();
                 const QString place = TimeZoneButton::placeName(zone->timeZoneID());
                 const TimeZoneButton::Label label = zone->label();
+                EXPECT_EQ(zone->width(), natural) << "the column as wide as its widest place";
+                EXPECT_EQ(label.place, place);
+                EXPECT_TRUE(zone->toolTip().isEmpty());
                 EXPECT_TRUE(zone->accessibleName().startsWith(place + QStringLiteral(", ")));
-                if (size == smallest) {
-                    EXPECT_LT(zone->width(), natural);
-                    EXPECT_TRUE(label.place.endsWith(QChar(0x2026))) << label.place.toStdString();
-                    EXPECT_TRUE(place.startsWith(label.place.chopped(1))) << label.place.toStdString();
-                    EXPECT_EQ(zone->toolTip(), place);
-                } else {
-                    EXPECT_EQ(zone->width(), natural) << "the column as wide as its widest place";
-                    EXPECT_EQ(label.place, place);
-                    EXPECT_TRUE(zone->toolTip().isEmpty());
-                }
                 EXPECT_EQ(label.offset, zone->offsetText());
                 EXPECT_GE(label.icon.left(), 0);
                 EXPECT_LE(label.chevron.right(), zone->width());
-                // Painted where it is laid out: the offset's and the chevron's
-                // ink inside the button.
+                // Painted where it is laid out: the place's last letter, the
+                // offset's and the chevron's ink inside the button.
                 const QImage picture = zone->grab().toImage();
                 const QColor fill = zone->look().fill;
+                const QFontMetricsF fm(zone->font());
+                const double lastLetter = fm.horizontalAdvance(place.back());
+                EXPECT_TRUE(inkIn(picture,
+                                  QRectF(label.placeRect.right() - lastLetter, 4, lastLetter, zone->height() - 8)
+                                      .toAlignedRect(),
+                                  fill))
+                    << "the place's end is not painted";
                 EXPECT_TRUE(inkIn(picture, label.offsetRect.toAlignedRect(), fill));
                 EXPECT_TRUE(inkIn(picture, label.chevron.toAlignedRect(), fill));
                 EXPECT_FALSE(inkIn(picture, QRectF(label.chevron.right() + 1, 4, 3, zone->height() - 8).toAlignedRect(), fill))
@@ -370,9 +385,8 @@ TEST(ClocksCard, TheLabelFieldShowsItsWholePlaceholderReadablyInTheSmallestWindo
             // A typed label gets the same room as the placeholder.
             FittedLineEdit* field = card->row(1)->labelField();
             field->setFocus();
-            QTest::keyClicks(field, QStringLiteral("Ferienhaus am See"));
-            EXPECT_EQ(h.model->settings().clocks[1].name, QStringLiteral("Ferienhaus am See"));
-            EXPECT_LE(QFontMetricsF(field->font()).horizontalAdvance(field->text()), field->placeholderRoom());
+            QTest::keyClicks(field, QStringLiteral("Ferienhaus"));
+            EXPECT_EQ(h.model->settings().clocks[1].name, QStringLiteral("Ferienhaus"));
             field->clear();
             h.shoot(QStringLiteral("clocks-card-%1x%2-%3")
                         .arg(size.width())
@@ -382,12 +396,11 @@ TEST(ClocksCard, TheLabelFieldShowsItsWholePlaceholderReadablyInTheSmallestWindo
     }
 }
 
-TEST(ClocksCard, AShortRowTakesFromTheZoneButtonBeforeThePlaceholderShrinks) {
+TEST(ClocksCard, AShortRowTakesFromTheLabelFieldNeverFromTheZoneButton) {
     DisplayHost h;
-    AppModel& m = h.start(withClocks({clockIn(""), clockIn("Europe/Paris")}));
+    AppModel& m = h.start(withClocks({clockIn("Asia/Tokyo"), clockIn("Europe/Paris")}));
     auto* card = h.show(new ClocksCard(m), QSize(760, 400));
-    bool zoneGaveWay = false;
-    bool placeholderShrank = false;
+    bool fieldGaveWay = false;
     auto check = [&](int width) {
         SCOPED_TRACE(width);
         card->resize(width, card->height());
@@ -395,33 +408,22 @@ TEST(ClocksCard, AShortRowTakesFromTheZoneButtonBeforeThePlaceholderShrinks) {
         for (int i = 0; i < card->rowCount(); ++i) {
             TimeZoneButton* zone = card->row(i)->zoneButton();
             FittedLineEdit* field = card->row(i)->labelField();
-            const CaptionLine& shown = field->shownPlaceholder();
-            EXPECT_EQ(shown.text, field->placeholderText()) << "the placeholder is always whole";
             EXPECT_EQ(zone->width(), card->row(0)->zoneButton()->width()) << "one column of zone buttons";
-            EXPECT_GE(zone->width(), zone->smallestWidth());
-            EXPECT_LE(zone->label().chevron.right(), zone->width()) << "the offset and chevron always whole";
-            if (zone->width() < zone->naturalWidth()) {
-                zoneGaveWay = true;
-                EXPECT_LE(field->width(), field->wholePlaceholderWidth() + 1)
-                    << "the zone button narrowed while the field had room to spare";
-            }
-            if (shown.scale < 1.0) {
-                placeholderShrank = true;
-                EXPECT_EQ(zone->width(), zone->minimumSizeHint().width())
-                    << "the placeholder shrank before the zone button had given all it may";
-            }
+            EXPECT_EQ(zone->width(), zone->sizeHint().width()) << "the zone button gave way";
+            EXPECT_EQ(zone->label().place, TimeZoneButton::placeName(zone->timeZoneID()));
+            EXPECT_LE(field->width(), 170);
+            if (field->width() < 170) fieldGaveWay = true;
         }
     };
     for (int width = 760; width >= 520; width -= 10) check(width);
-    EXPECT_TRUE(zoneGaveWay);
-    EXPECT_TRUE(placeholderShrank) << "the narrowest rows shrink the placeholder as a last resort";
+    EXPECT_TRUE(fieldGaveWay);
 
-    // A zone with a wider offset, chosen in the narrowest card: the column
-    // makes room for it in every row.
-    const int smallest = card->row(0)->zoneButton()->minimumSizeHint().width();
-    card->row(1)->zoneButton()->pickZone(QStringLiteral("America/St_Johns"));
+    // A wider place, chosen in the narrowest card: the column makes room for
+    // it in every row.
+    const int before = card->row(0)->zoneButton()->width();
+    card->row(1)->zoneButton()->pickZone(QString());
     h.settle();
-    EXPECT_GT(card->row(0)->zoneButton()->minimumSizeHint().width(), smallest);
+    EXPECT_GT(card->row(0)->zoneButton()->sizeHint().width(), before);
     check(520);
     check(700);
 }

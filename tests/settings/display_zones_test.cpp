@@ -45,6 +45,13 @@ TEST(ZoneChooser, SearchFindsByIdentifierCityAndNameIgnoringCaseAndBlanks) {
         {"lokal", "", true},
         {"Ortszeit", "", true},
         {"kathmandu", "Asia/Kathmandu", false},
+        // The city in the display language beside the identifier's English.
+        {"Tokio", "Asia/Tokyo", false},
+        {"tokyo", "Asia/Tokyo", false},
+        {"Wien", "Europe/Vienna", false},
+        {"vienna", "Europe/Vienna", false},
+        {"Moskau", "Europe/Moscow", false},
+        {"kalkutta", "Asia/Kolkata", false},
         {"xqzzy", nullptr, false},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -17,6 +18,9 @@
 #include "settings/DirectoryServer.h"
 #include "settings/RadioWakeEditor.h"
 #include "settings/StationPicker.h"
+#include "shell/components/FocusRing.h"
+#include "shell/components/TextLink.h"
+#include "shell/components/Theme.h"
 #include "shell/components/ThemedButton.h"
 
 using namespace corvane;
@@ -354,3 +358,46 @@ TEST_F(EditorFixture, PickerPopupFitsItsContentBothWaysAndStaysOnTheScreen) {
 }
 
 }  // namespace
+
+// Without the radio program the notice offers its web page: one Tab stop,
+// and the ring that shows it stands around the word, leaving every pixel
+// of it as it was.
+TEST_F(EditorFixture, TheDownloadLinkIsOneTabStopWithItsRingAroundTheWord) {
+    h.scheme.installed = false;
+    make(radioAlarm(Mode::randomFavorite));
+    ThemeProvider provider;
+    ThemeProvider::attach(editor.get(), &provider);
+    QApplication::setActiveWindow(editor.get());
+    editor->refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(editor->notice(), Notice::notInstalled);
+    TextLink* link = editor->downloadLink();
+    ASSERT_TRUE(link->isVisible());
+    EXPECT_EQ(link->text(), QStringLiteral("Laden"));
+    EXPECT_EQ(link->target(), Sonvela::webPageURL());
+
+    editor->testButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    ASSERT_NE(FocusRing::shownOn(link), nullptr);
+    const QImage ringed = editor->grab().toImage();
+
+    // The same picture without the ring: what differs is the ring, and none
+    // of it lies on the word.
+    FocusRing::shownOn(link)->hide();
+    const QImage plain = editor->grab().toImage();
+    const QRect word = link->textRect().toAlignedRect().translated(link->mapTo(editor.get(), QPoint()));
+    int ringPixels = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            if (ringed.pixel(x, y) == plain.pixel(x, y)) continue;
+            ++ringPixels;
+            EXPECT_FALSE(word.contains(x, y)) << "the ring covers the word at " << x << "," << y;
+        }
+    EXPECT_GT(ringPixels, 0) << "no ring painted";
+
+    // The next Tab leaves the link.
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), link) << "the link took a second Tab stop";
+}

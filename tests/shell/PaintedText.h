@@ -7,6 +7,7 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextItem>
 #include <QWidget>
@@ -21,6 +22,11 @@ struct PaintedLine {
     QFont font;
     QColor color;
     double baseline = 0;  // in device coordinates
+    double scale = 1.0;   // of the painter the text was drawn with
+    double width = 0;     // as drawn, in device coordinates
+
+    // The size the text appears at.
+    double pointSize() const { return font.pointSizeF() * scale; }
 };
 
 class PaintedText : public QPaintDevice {
@@ -82,13 +88,16 @@ private:
         }
         void drawTextItem(const QPointF& p, const QTextItem& item) override {
             const double baseline = transform_.map(p).y();
+            const double scale = transform_.m22();
+            const double width = QFontMetricsF(item.font()).horizontalAdvance(item.text()) * transform_.m11();
             auto& lines = owner_.lines_;
             if (!lines.empty() && lines.back().baseline == baseline && lines.back().font == item.font() &&
-                lines.back().color == pen_) {
+                lines.back().color == pen_ && lines.back().scale == scale) {
                 lines.back().text += item.text();
+                lines.back().width += width;
                 return;
             }
-            lines.push_back({item.text(), item.font(), pen_, baseline});
+            lines.push_back({item.text(), item.font(), pen_, baseline, scale, width});
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <optional>
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
 #include <QScreen>
 
 #include "LogCapture.h"
@@ -14,7 +19,9 @@
 #include "shell/DelegateHarness.h"
 #include "platform/AtomicFile.h"
 #include "shell/SettingsWindow.h"
+#include "shell/AboutBox.h"
 #include "shell/AppDelegate.h"
+#include "shell/components/AppIcon.h"
 #include "shell/ClockWindow.h"
 #include "shell/WindowFrames.h"
 
@@ -212,6 +219,70 @@ TEST(AppDelegate, SettingsWindowOpensBesideClosesOnEscAndIsReused) {
     EXPECT_TRUE(settings->isVisible());
     settings->close();
     EXPECT_FALSE(d.model().isSettingsOpen());
+}
+
+// Linux desktops show no menu bar for the program: a right click anywhere
+// in either window that no control claims brings up the whole menu.
+TEST(AppDelegate, ARightClickInEitherWindowShowsTheProgramsMenu) {
+    DelegateHarness d;
+    d.start(ModelHarness::quietSettings());
+    d.model().openSettings();
+    QApplication::processEvents();
+    QWidget* settings = d.delegate->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    for (QWidget* window : {static_cast<QWidget*>(&d.window()), settings}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const QPoint at(window->width() / 2, window->height() - 30);
+        QWidget* target = window->childAt(at);
+        if (!target) target = window;
+        QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(window, at), window->mapToGlobal(at));
+        QApplication::sendEvent(target, &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "nothing opened";
+        QStringList tops;
+        for (QAction* a : menu->actions()) tops << a->text();
+        EXPECT_EQ(tops, (QStringList{QStringLiteral("Corvane"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
+        menu->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST(AppDelegate, TheAboutBoxShowsIconNameVersionAndSummaryWhole) {
+    DelegateHarness d;
+    d.start(ModelHarness::quietSettings());
+    QAction* about = nullptr;
+    for (QAction* a : d.window().actions())
+        if (a->text() == QStringLiteral("Über Corvane")) about = a;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    QApplication::processEvents();
+    AboutBox* box = d.delegate->aboutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Über Corvane"));
+    EXPECT_NE(box->findChild<AppIcon*>(), nullptr);
+
+    QStringList shown;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        shown << label->text();
+        // Laid out at least as wide as the text: nothing is cut.
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()))
+            << label->text().toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Corvane")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Version " CORVANE_VERSION)));
+    EXPECT_TRUE(shown.contains(AboutBox::summary()));
+    EXPECT_EQ(box->size(), box->sizeHint()) << "sized to its content";
+    // Room for the title in the frame's title bar, beside its buttons.
+    EXPECT_GE(box->width(), 3 * QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) / 2);
+
+    // Asked again: the same box comes forward; Return closes it.
+    about->trigger();
+    EXPECT_EQ(d.delegate->aboutBox(), box);
+    QTest::keyClick(box, Qt::Key_Return);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(d.delegate->aboutBox(), nullptr);
 }
 
 // The settings window's frame is a file of its own: it comes back where it

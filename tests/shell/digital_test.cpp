@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <QWidget>
@@ -156,9 +158,8 @@ TEST(CaptionFit, ShrinksWhileHalfSizeFitsThenCutsOff) {
         EXPECT_EQ(line.text == text, c.whole) << c.what;
         EXPECT_GE(line.scale, c.scaleAtLeast) << c.what;
         EXPECT_LE(line.scale, c.scaleAtMost) << c.what;
-        EXPECT_NEAR(line.font.pointSizeF(), font.pointSizeF() * line.scale, 1e-9) << c.what;
-        // What is drawn fits, measured in the font it is drawn with.
-        EXPECT_LE(advance(line.font, line.text), width) << c.what;
+        EXPECT_NEAR(line.pointSize(), font.pointSizeF() * line.scale, 1e-9) << c.what;
+        EXPECT_LE(line.width(), width + 1e-6) << c.what;
         if (!c.whole) {
             EXPECT_TRUE(line.text.endsWith(QChar(0x2026))) << c.what;
         }
@@ -167,25 +168,62 @@ TEST(CaptionFit, ShrinksWhileHalfSizeFitsThenCutsOff) {
     EXPECT_FALSE(captionfit::scaleToFit(text, font, 0));
 }
 
-// Shrinking by the ratio of the widths is not enough: the shrunk font's
-// text comes out wider than that ratio promises at some widths. Every width
-// from half the natural one up must still show the whole line.
-TEST(CaptionFit, WholeAtEveryWidthDownToHalfEvenWhereTheShrunkWidthRoundsUp) {
+namespace {
+// The columns of `image` that hold ink darker than the white ground.
+std::pair<int, int> inkColumns(const QImage& image) {
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+// `line` drawn black on white, centred in a box `width` wide.
+QImage painted(const CaptionLine& line, int width) {
+    QImage image(width + 40, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::black);
+    line.draw(p, QRectF(20, 0, width, 60), Qt::AlignCenter);
+    return image;
+}
+}  // namespace
+
+// Fonts come only in whole pixels; a line that shrinks must still shrink
+// continuously. Judged on the painted ink: at every width from half the
+// natural one up, the whole line stands inside the room and fills it, so
+// two lines of nearly the same length never come out a font pixel apart.
+TEST(CaptionFit, ThePaintedLineFillsEveryWidthDownToHalfSize) {
     for (const auto& [text, font] :
-         {std::pair{QStringLiteral("Mitteleuropäische Zeit · UTC+1 · Fr., 11. Dez."), uiFont(12 * 0.85)},
+         {std::pair{QStringLiteral("Mitteleuropäische Zeit · UTC+1 · Sa., 12. Dez."), uiFont(12 * 0.7)},
           std::pair{QStringLiteral("Büro New York"), uiFont(15 * 1.3, QFont::DemiBold)}}) {
         const double natural = advance(font, text);
-        int roundedUp = 0;
         for (int width = int(std::ceil(natural / 2)) + 1; width < natural; ++width) {
-            QFont proportional = font;
-            proportional.setPointSizeF(font.pointSizeF() * width / natural);
-            if (advance(proportional, text) > width) ++roundedUp;
             const CaptionLine line = captionfit::fitLine(text, font, width);
             ASSERT_TRUE(line.whole) << text.toStdString() << " at " << width;
-            ASSERT_LE(advance(line.font, line.text), width) << text.toStdString() << " at " << width;
+            const auto [left, right] = inkColumns(painted(line, width));
+            ASSERT_LE(left, right) << "nothing painted at " << width;
+            const int ink = right - left + 1;
+            EXPECT_GE(left, 20 - 1) << text.toStdString() << " at " << width;
+            EXPECT_LE(right, 20 + width) << text.toStdString() << " at " << width;
+            EXPECT_GE(ink, width - 4) << text.toStdString() << " at " << width << ": shrunk further than the room asks";
         }
-        EXPECT_GT(roundedUp, 0) << "the fault the measuring guards against occurs with " << text.toStdString();
     }
+    // The two zone lines of nearly the same length in one width: letters of
+    // nearly the same size.
+    const QFont zone = uiFont(12 * 0.7);
+    const QString a = QStringLiteral("Mitteleuropäische Zeit · UTC+1 · Sa., 12. Dez.");
+    const QString b = QStringLiteral("Ostaustralische Zeit · UTC+11 · So., 13. Dez.");
+    const int width = int(advance(zone, a) * 0.75);
+    const CaptionLine la = captionfit::fitLine(a, zone, width), lb = captionfit::fitLine(b, zone, width);
+    const auto [al, ar] = inkColumns(painted(la, width));
+    const auto [bl, br] = inkColumns(painted(lb, width));
+    EXPECT_NEAR(ar - al, br - bl, 4);
+    EXPECT_NEAR(la.pointSize() / lb.pointSize(), advance(zone, b) / advance(zone, a), 1e-6);
 }
 
 // Title and zone line shrink each by what it needs alone: a long zone line
@@ -219,10 +257,10 @@ TEST(CaptionFit, EachLineShrinksOnItsOwn) {
         EXPECT_EQ(l.title.scale < 1.0, c.titleShrinks) << what;
         EXPECT_EQ(l.subtitle.scale < 1.0, c.zoneShrinks) << what;
         // Each line's own fit, whatever stands on the other line.
-        EXPECT_EQ(l.title.font, captionfit::fitLine(c.title, title, width).font) << what;
-        EXPECT_EQ(l.subtitle.font, captionfit::fitLine(c.zone, subtitle, width).font) << what;
-        EXPECT_LE(advance(l.title.font, l.title.text), width) << what;
-        EXPECT_LE(advance(l.subtitle.font, l.subtitle.text), width) << what;
+        EXPECT_EQ(l.title.scale, captionfit::fitLine(c.title, title, width).scale) << what;
+        EXPECT_EQ(l.subtitle.scale, captionfit::fitLine(c.zone, subtitle, width).scale) << what;
+        EXPECT_LE(l.title.width(), width + 1e-6) << what;
+        EXPECT_LE(l.subtitle.width(), width + 1e-6) << what;
     }
 }
 

@@ -277,7 +277,7 @@ TEST(FittedText, WholeTextAtEveryWidthItMayShrinkTo) {
         for (int width = int(std::ceil(natural * minScale)) + 1; width < natural + 2; ++width) {
             line.resize(width, 40);
             ASSERT_EQ(line.shownLine().text, text) << width;
-            EXPECT_LE(QFontMetricsF(line.shownLine().font).horizontalAdvance(text), width);
+            EXPECT_LE(line.shownLine().width(), width + 1e-6);
         }
         line.resize(int(natural * minScale * 0.8), 40);
         EXPECT_TRUE(line.shownLine().text.endsWith(QChar(0x2026)));
@@ -602,7 +602,7 @@ TEST(ClockView, GridCaptionsShowWholeWithTheirDatesAtTheDefaultSize) {
             EXPECT_EQ(shown.title.text, c.name) << n;
             EXPECT_EQ(shown.subtitle.text, m.clockTexts(c, true)) << n << " clocks: " << shown.subtitle.text.toStdString();
             EXPECT_TRUE(shown.subtitle.text.contains(m.dateText(c.timeZone()).shortDate.format(m.now()))) << n;
-            EXPECT_LE(QFontMetricsF(shown.subtitle.font).horizontalAdvance(shown.subtitle.text), cell->width()) << n;
+            EXPECT_LE(shown.subtitle.width(), cell->width() + 1e-6) << n;
         }
         s.shoot(QStringLiteral("grid_captions_%1").arg(n).toLatin1().constData());
     }
@@ -665,17 +665,18 @@ TEST(ClockView, GridCaptionLinesShrinkEachOnItsOwn) {
             for (const Line& l : {Line{title, fullTitle, shown.title.text}, Line{zone, fullZone, shown.subtitle.text}}) {
                 const auto line = painted.find(l.drawn);
                 ASSERT_TRUE(line) << what << ": " << l.text.toStdString() << " not drawn";
-                const double k = line->font.pointSizeF() / l.full.pointSizeF();
+                const double k = line->pointSize() / l.full.pointSizeF();
                 EXPECT_EQ(line->font.weight(), l.full.weight()) << what;
                 if (advance(l.full, l.text) <= width) {
                     EXPECT_EQ(line->text, l.text) << what;
                     EXPECT_NEAR(k, 1.0, 1e-9) << what << ": " << l.text.toStdString() << " fits and keeps its size";
                 } else if (advance(sized(l.full, 0.5), l.text) <= width) {
                     EXPECT_EQ(line->text, l.text) << what << ": whole at half size or more";
-                    EXPECT_LE(advance(line->font, line->text), width) << what;
                     // Shrunk as far as this line alone needs, not as far as
-                    // the longest line of its kind in the grid.
-                    EXPECT_EQ(line->font, captionfit::fitLine(l.text, l.full, width).font) << what << ": " << l.text.toStdString();
+                    // the longest line of its kind in the grid, nor a whole
+                    // font pixel further: it fills its cell's width.
+                    EXPECT_LE(line->width, width + 0.01) << what;
+                    EXPECT_GE(line->width, width - 1.0) << what << ": " << l.text.toStdString();
                 } else {
                     EXPECT_NEAR(k, 0.5, 1e-9) << what << ": cut off only at half size";
                     EXPECT_TRUE(line->text.endsWith(QChar(0x2026))) << what;
@@ -686,7 +687,7 @@ TEST(ClockView, GridCaptionLinesShrinkEachOnItsOwn) {
                 // Every short city name keeps its full size, however long the
                 // zone line under it and the long name in another cell.
                 ASSERT_LE(advance(fullTitle, title), width) << what;
-                EXPECT_NEAR(painted.find(title)->font.pointSizeF(), fullTitle.pointSizeF(), 1e-9) << what;
+                EXPECT_NEAR(painted.find(title)->pointSize(), fullTitle.pointSizeF(), 1e-9) << what;
             }
         }
         EXPECT_GT(shrunkZones, 0) << n << " clocks: some zone line is long enough to shrink";
@@ -696,6 +697,20 @@ TEST(ClockView, GridCaptionLinesShrinkEachOnItsOwn) {
             const CaptionLine& named = g->cell(m.settings().clocks[1].id)->caption().title;
             EXPECT_TRUE(named.whole);
             EXPECT_LT(named.scale, 0.8);
+            // Two zone lines of nearly the same length (Berlin's and
+            // Sydney's) look alike: their drawn sizes differ by what their
+            // lengths differ, not by a whole font pixel.
+            const ClockEntry& berlin = m.settings().clocks[1];
+            const ClockEntry& sydney = m.settings().clocks[3];
+            const QString berlinZone = m.clockTexts(berlin, true), sydneyZone = m.clockTexts(sydney, true);
+            const auto a = PaintedText(*g->cell(berlin.id)).find(berlinZone);
+            const auto b = PaintedText(*g->cell(sydney.id)).find(sydneyZone);
+            ASSERT_TRUE(a && b);
+            ASSERT_LT(a->scale, 1.0) << "both lines shrink in these cells";
+            ASSERT_LT(b->scale, 1.0) << "both lines shrink in these cells";
+            EXPECT_NEAR(a->width, b->width, 1.5) << berlinZone.toStdString() << " / " << sydneyZone.toStdString();
+            const double lengths = advance(fullZone, sydneyZone) / advance(fullZone, berlinZone);
+            EXPECT_NEAR(a->pointSize() / b->pointSize(), lengths, 0.02);
         }
         s.shoot(QStringLiteral("grid_caption_lines_%1").arg(n).toLatin1().constData());
     }

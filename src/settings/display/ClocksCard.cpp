@@ -84,10 +84,11 @@ ClockRow::ClockRow(AppModel& model, const ClockEntry& clock, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    number_ = new ThemedLabel(QString(), 13, QFont::Normal, ThemedLabel::Tone::secondary, this);
-    number_->setFixedWidth(numberWidth(number_->fontMetrics()));
-    number_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(number_);
+    // The number's place: the number itself belongs to the card, so it stays
+    // put while the row glides to another position.
+    auto* numberSlot = new QWidget(this);
+    numberSlot->setFixedSize(numberWidth(QFontMetrics(uiFont(13))), 0);
+    row->addWidget(numberSlot);
 
     design_ = new ClockDesignButton(model_, clock, 0, this);
     row->addWidget(design_);
@@ -98,7 +99,11 @@ ClockRow::ClockRow(AppModel& model, const ClockEntry& clock, QWidget* parent)
     label_ = new FittedLineEdit(this);
     label_->setPlaceholderText(tr("Bezeichnung (optional)"));
     label_->setToolTip(label_->placeholderText());
+    // The field gives way first when the row is short: the zone button's
+    // place and offset are never cut, the field shrinks to nothing if it must
+    // (its placeholder shrinks with it before it is cut).
     label_->setMaximumWidth(170);
+    label_->setMinimumWidth(1);
     label_->setAccessibleName(tr("Bezeichnung"));
     // Every keystroke goes to the model; Return and leaving the field add
     // nothing.
@@ -124,7 +129,6 @@ ClockRow::ClockRow(AppModel& model, const ClockEntry& clock, QWidget* parent)
 
 void ClockRow::setClock(const ClockEntry& clock, int index, int count) {
     clockID_ = clock.id;
-    number_->setText(tr("%1.").arg(index + 1));
     design_->setClock(clock, index);
     zone_->setTimeZoneID(clock.timeZoneID);
     // Unchanged text is left alone, so the cursor of someone typing stays.
@@ -138,40 +142,7 @@ void ClockRow::setClock(const ClockEntry& clock, int index, int count) {
     remove_->setEnabled(count > 1);
 }
 
-void ClockRow::setZoneColumn(int natural, int smallest) {
-    zone_->setColumn(natural, smallest);
-    fitZone();
-}
-
-void ClockRow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    fitZone();
-}
-
-void ClockRow::fitZone() {
-    // A short row takes its room from the zone button first, down to the
-    // button's smallest width, so the label field keeps what shows its
-    // placeholder at full size; only then does the field narrow and its
-    // placeholder shrink. Left to itself the box layout would take all from
-    // the stretching field before the button gave a pixel.
-    QLayout* box = layout();
-    int others = box->contentsMargins().left() + box->contentsMargins().right();
-    int shown = 0;
-    for (int i = 0; i < box->count(); ++i) {
-        QLayoutItem* item = box->itemAt(i);
-        if (item->isEmpty()) continue;  // the spacer, which takes no spacing
-        ++shown;
-        if (item->widget() != zone_ && item->widget() != label_) others += item->sizeHint().width();
-    }
-    others += box->spacing() * std::max(0, shown - 1);
-    const int field = std::min(label_->wholePlaceholderWidth(), label_->maximumWidth());
-    const int zone = std::clamp(width() - others - field, zone_->minimumSizeHint().width(), zone_->sizeHint().width());
-    if (zone == zone_->maximumWidth()) return;
-    zone_->setMaximumWidth(zone);
-    // Laid out now, not after a round through the event loop, so no frame
-    // shows the row as it was.
-    box->activate();
-}
+void ClockRow::setZoneColumn(int natural) { zone_->setColumn(natural); }
 
 std::array<QWidget*, 6> ClockRow::focusOrder() const {
     return {design_, zone_, label_, up_, down_, remove_};
@@ -227,6 +198,10 @@ int ClocksCard::rowCount() const { return rows_->count(); }
 
 ClockRow* ClocksCard::row(int index) const { return static_cast<ClockRow*>(rows_->at(index)); }
 
+ThemedLabel* ClocksCard::number(int index) const {
+    return index >= 0 && index < int(numbers_.size()) ? numbers_[std::size_t(index)] : nullptr;
+}
+
 ClockRow* ClocksCard::rowFor(const QString& clockID) const {
     const auto it = byID_.find(clockID);
     return it == byID_.end() ? nullptr : it->second;
@@ -272,8 +247,21 @@ void ClocksCard::refresh() {
     bool same = order.size() == std::size_t(rows_->count());
     for (int i = 0; same && i < n; ++i) same = rows_->at(i) == order[std::size_t(i)];
     if (same) return;
+    while (int(numbers_.size()) > n) {
+        delete numbers_.back();
+        numbers_.pop_back();
+    }
+    while (int(numbers_.size()) < n) {
+        auto* number = new ThemedLabel(tr("%1.").arg(numbers_.size() + 1), 13, QFont::Normal,
+                                       ThemedLabel::Tone::secondary, rows_);
+        number->setFixedWidth(numberWidth(number->fontMetrics()));
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        number->show();
+        numbers_.push_back(number);
+    }
     // Moved within the stack, a row keeps its focus and whatever is open in it.
     rows_->setRows(order);
+    rows_->setMarkers({numbers_.begin(), numbers_.end()});
     chainFocus();
     if (focusRow >= 0 && n > 0) {
         const std::array<QWidget*, 6> controls = row(std::min(focusRow, n - 1))->focusOrder();
@@ -301,15 +289,10 @@ void ClocksCard::chainFocus() {
 }
 
 void ClocksCard::alignZoneButtons() {
-    // One column: every zone button as wide as the widest needs, and in a
-    // narrow card no narrower than the widest may become.
+    // One column: every zone button as wide as the widest needs.
     int natural = 0;
-    int smallest = 0;
-    for (const auto& [id, row] : byID_) {
-        natural = std::max(natural, row->zoneButton()->naturalWidth());
-        smallest = std::max(smallest, row->zoneButton()->smallestWidth());
-    }
-    for (const auto& [id, row] : byID_) row->setZoneColumn(natural, smallest);
+    for (const auto& [id, row] : byID_) natural = std::max(natural, row->zoneButton()->naturalWidth());
+    for (const auto& [id, row] : byID_) row->setZoneColumn(natural);
 }
 
 }  // namespace corvane

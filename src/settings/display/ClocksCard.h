@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "dial/DialGeometry.h"
 #include "model/Settings.h"
@@ -43,10 +44,10 @@ private:
     QString text_;
 };
 
-// One clock of the list: number, design button, zone button, label field,
-// current time, and the move and remove buttons. The row belongs to the
-// clock's id: when the clock moves, the row moves with everything open or
-// typed in it.
+// One clock of the list: design button, zone button, label field, current
+// time, and the move and remove buttons, with room for the card's number in
+// front. The row belongs to the clock's id: when the clock moves, the row
+// moves with everything open or typed in it.
 class ClockRow : public QWidget {
     Q_OBJECT
 public:
@@ -58,7 +59,6 @@ public:
     void setClock(const ClockEntry& clock, int index, int count);
     const QString& clockID() const { return clockID_; }
 
-    ThemedLabel* number() const { return number_; }
     ClockDesignButton* designButton() const { return design_; }
     TimeZoneButton* zoneButton() const { return zone_; }
     FittedLineEdit* labelField() const { return label_; }
@@ -73,19 +73,13 @@ public:
     // when the clock is gone.
     void setLabel(const QString& text);
 
-    // The widths of the card's column of zone buttons.
-    void setZoneColumn(int natural, int smallest);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The width of the card's column of zone buttons.
+    void setZoneColumn(int natural);
 
 private:
-    void fitZone();
-
     AppModel& model_;
     QString clockID_;
     QString zoneID_;  // the zone the time shows; null until the first clock
-    ThemedLabel* number_;
     ClockDesignButton* design_;
     TimeZoneButton* zone_;
     FittedLineEdit* label_;
@@ -107,6 +101,9 @@ public:
     int rowCount() const;
     ClockRow* row(int index) const;
     ClockRow* rowFor(const QString& clockID) const;
+    // "1.", "2.", …: they stand at the places, not on the rows, so a moving
+    // row passes them by.
+    ThemedLabel* number(int index) const;
     // The rows, which glide to their places after a change of the list.
     RowStack* rows() const { return rows_; }
 
@@ -118,6 +115,7 @@ private:
     AppModel& model_;
     ThemedButton* add_;
     RowStack* rows_;
+    std::vector<ThemedLabel*> numbers_;
     std::map<QString, ClockRow*> byID_;
 };
 

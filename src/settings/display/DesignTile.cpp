@@ -40,12 +40,9 @@ QSize DesignTile::minimumSizeHint() const {
 }
 
 CaptionLine DesignTile::titleLine() const {
-    // One line, shrunk to 80 % before it is cut, measured in the shrunk font
-    // itself as every caption is.
+    // One line, shrunk to 80 % before it is cut.
     return captionfit::fitLine(text(), font(), std::max(0.0, width() - 2 * metrics_.padding), kMinTitleScale);
 }
-
-QFont DesignTile::titleFont() const { return titleLine().font; }
 
 QString DesignTile::shownTitle() const { return titleLine().text; }
 
@@ -75,10 +72,9 @@ void DesignTile::paintEvent(QPaintEvent*) {
     const double top = metrics_.padding + metrics_.preview + metrics_.spacing;
     const double avail = std::max(0.0, width() - 2 * metrics_.padding);
     const CaptionLine title = titleLine();
-    p.setFont(title.font);
     p.setPen(theme.foreground.toQColor());
-    p.drawText(QRectF(metrics_.padding, top, avail, QFontMetricsF(title.font).height()),
-               Qt::AlignHCenter | Qt::AlignVCenter, title.text);
+    title.draw(p, QRectF(metrics_.padding, top, avail, QFontMetricsF(title.font).height()),
+               Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 }  // namespace corvane

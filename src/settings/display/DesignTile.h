@@ -33,8 +33,7 @@ public:
     QSize minimumSizeHint() const override;
     FocusOutline focusOutline() const override { return {QRectF(rect()), 9}; }
 
-    // The title as drawn, and its font: shrunk to fit, cut only past 80 %.
-    QFont titleFont() const;
+    // The title as drawn: shrunk to fit, cut only past 80 %.
     QString shownTitle() const;
 
 protected:

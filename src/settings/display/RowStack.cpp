@@ -88,6 +88,20 @@ void RowStack::setRows(const std::vector<QWidget*>& rows) {
     motion_.start();
 }
 
+void RowStack::setMarkers(std::vector<QWidget*> markers) {
+    markers_ = std::move(markers);
+    placeMarkers();
+}
+
+void RowStack::placeMarkers() {
+    for (std::size_t i = 0; i < markers_.size(); ++i) {
+        QWidget* marker = markers_[i];
+        const int h = i < rows_.size() ? rows_[i]->sizeHint().height() : marker->sizeHint().height();
+        marker->setGeometry(0, restingY(int(i)), marker->width(), h);
+        marker->raise();
+    }
+}
+
 void RowStack::place(double progress) {
     int y = 0;
     for (QWidget* row : rows_) {
@@ -126,6 +140,7 @@ void RowStack::settle() {
 
 void RowStack::resizeEvent(QResizeEvent*) {
     place(motion_.state() == QAbstractAnimation::Stopped ? 1.0 : motion_.currentValue().toDouble());
+    placeMarkers();
 }
 
 QSize RowStack::sizeHint() const {

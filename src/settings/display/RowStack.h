@@ -25,6 +25,11 @@ public:
     // screen takes the new order at once.
     void setRows(const std::vector<QWidget*>& rows);
 
+    // Widgets that stand at the rows' resting places, one per place from the
+    // top, at the left edge over the rows: they stay where they are while
+    // the rows move (a row's number, say).
+    void setMarkers(std::vector<QWidget*> markers);
+
     int count() const { return int(rows_.size()); }
     QWidget* at(int index) const;
     int indexOf(const QWidget* row) const;
@@ -43,11 +48,13 @@ protected:
 private:
     void place(double progress);
     void settle();
+    void placeMarkers();
     int restingHeight() const;
     static void setFade(QWidget* row, double opacity);
 
     int spacing_;
     std::vector<QWidget*> rows_;
+    std::vector<QWidget*> markers_;
     std::map<const QWidget*, int> fromY_;  // where each moving row started
     std::vector<QWidget*> entering_;
     std::vector<QPointer<QWidget>> leaving_;

@@ -277,9 +277,7 @@ constexpr double kInset = 8;
 TimeZoneButton::TimeZoneButton(AppModel& model, const QString& clockID, QWidget* parent)
     : ThemedButton(QString(), parent), model_(model), clockID_(clockID), zone_(model.zones().current()) {
     setNaturalSize(true);
-    // Narrower than natural only when its row is short of room: the row
-    // sets how far, down to the smallest width.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &TimeZoneButton::open);
     connect(&model_, &AppModel::nowChanged, this, &TimeZoneButton::follow);
     setTimeZoneID(QString());
@@ -321,22 +319,9 @@ int TimeZoneButton::naturalWidth() const {
     return std::max(kWidth, int(std::ceil(content + 2 * kInset)));
 }
 
-int TimeZoneButton::smallestWidth() const {
-    const QFontMetricsF fm(font());
-    const QString place = placeName(zoneID_);
-    const QString head = leftGraphemes(place, kShortestPlace);
-    // A pixel more than the cut text measures: eliding rounds its room down.
-    const double placeRoom = head == place ? fm.horizontalAdvance(place)
-                                           : fm.horizontalAdvance(head + QChar(0x2026)) + 1;
-    const double content = fm.height() * 0.8 + kLabelGap + placeRoom + kLabelGap + fm.horizontalAdvance(offsetText()) +
-                           kLabelGap + kChevron;
-    return std::min(naturalWidth(), int(std::ceil(content + 2 * kInset)));
-}
-
-void TimeZoneButton::setColumn(int natural, int smallest) {
-    if (natural == columnNatural_ && smallest == columnSmallest_) return;
+void TimeZoneButton::setColumn(int natural) {
+    if (natural == columnNatural_) return;
     columnNatural_ = natural;
-    columnSmallest_ = smallest;
     updateGeometry();
 }
 
@@ -344,9 +329,7 @@ QSize TimeZoneButton::sizeHint() const {
     return {std::max(naturalWidth(), columnNatural_), ThemedButton::sizeHint().height()};
 }
 
-QSize TimeZoneButton::minimumSizeHint() const {
-    return {std::max(smallestWidth(), columnSmallest_), ThemedButton::sizeHint().height()};
-}
+QSize TimeZoneButton::minimumSizeHint() const { return sizeHint(); }
 
 QString TimeZoneButton::offsetText() const { return AppModel::utcOffsetText(model_.now(), zone_); }
 

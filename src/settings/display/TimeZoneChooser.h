@@ -98,15 +98,14 @@ private:
 };
 
 // The zone button of a clock row: place, UTC offset and a chevron; it opens
-// the row's chooser with an empty search. Given less than its natural width
-// it cuts the place name with an ellipsis, never the icon or the offset, and
-// names the whole place in its tool tip.
+// the row's chooser with an empty search. Its width is what the widest place
+// and offset of its column need, so its text is never cut; squeezed below
+// that anyway, it would cut the place name with an ellipsis, never the icon
+// or the offset, and name the whole place in its tool tip.
 class TimeZoneButton : public ThemedButton {
     Q_OBJECT
 public:
     static constexpr int kWidth = 210;
-    // A cut place keeps at least this many characters before the ellipsis.
-    static constexpr int kShortestPlace = 4;
 
     TimeZoneButton(AppModel& model, const QString& clockID, QWidget* parent = nullptr);
 
@@ -119,12 +118,9 @@ public:
 
     // At least 210, wider when the whole place and offset need it.
     int naturalWidth() const;
-    // The least that still shows the icon, the offset, the chevron and the
-    // place's first characters.
-    int smallestWidth() const;
-    // The widths of the column this button stands in, which every button of
-    // the column reports as its own so the column stays straight.
-    void setColumn(int natural, int smallest);
+    // The width of the column this button stands in, which every button of
+    // the column takes as its own so the column stays straight.
+    void setColumn(int natural);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -162,7 +158,6 @@ private:
     QTimeZone zone_;
     int shownOffset_ = 0;
     int columnNatural_ = 0;
-    int columnSmallest_ = 0;
     qint64 shownMinute_ = std::numeric_limits<qint64>::min();
     ZoneChooserPopup* popup_ = nullptr;  // made on first use
 };

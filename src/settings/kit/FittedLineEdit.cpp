@@ -79,9 +79,8 @@ void FittedLineEdit::paintEvent(QPaintEvent* event) {
         !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
     QPainter p(this);
     p.setClipRect(placeholderRect().adjusted(-kTextMargin, 0, kTextMargin, 0));
-    p.setFont(line_.font);
     p.setPen(natural.color(group, QPalette::PlaceholderText));
-    p.drawText(placeholderRect(), Qt::AlignLeft | Qt::AlignVCenter, line_.text);
+    line_.draw(p, placeholderRect(), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 }  // namespace corvane

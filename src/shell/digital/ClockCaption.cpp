@@ -10,54 +10,50 @@ namespace corvane {
 
 namespace {
 constexpr double kLineGap = 1.0;
-// Each retry shrinks at least this much more, so a width that rounds up
-// again and again still ends after a few measurements.
-constexpr double kMinStep = 0.98;
-constexpr int kMaxTries = 8;
-
-QFont shrunk(const QFont& font, double scale) {
-    if (scale == 1.0) return font;
-    QFont f = font;
-    f.setPointSizeF(font.pointSizeF() * scale);
-    return f;
-}
-
-double widthAt(const QString& text, const QFont& font, double scale) {
-    return QFontMetricsF(shrunk(font, scale)).horizontalAdvance(text);
-}
 }  // namespace
+
+double CaptionLine::width() const { return QFontMetricsF(font).horizontalAdvance(text) * scale; }
+
+void CaptionLine::draw(QPainter& p, const QRectF& rect, int flags) const {
+    p.setFont(font);
+    if (scale == 1.0) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    // Scaled about the rect's centre, the rect maps onto itself: every
+    // alignment keeps its meaning.
+    p.save();
+    p.translate(rect.center());
+    p.scale(scale, scale);
+    const QSizeF size = rect.size() / scale;
+    p.drawText(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), flags, text);
+    p.restore();
+}
 
 namespace captionfit {
 
 std::optional<double> scaleToFit(const QString& text, const QFont& font, double width, double minScale) {
     if (text.isEmpty()) return 1.0;
     if (!(width > 0)) return std::nullopt;
-    double measured = widthAt(text, font, 1.0);
+    // Drawn scaled, the text's width is exactly in proportion to the scale.
+    const double measured = QFontMetricsF(font).horizontalAdvance(text);
     if (measured <= width) return 1.0;
-    // Proportional first, then as often as the shrunk font still comes out
-    // too wide, by what it missed.
-    double scale = width / measured;
-    for (int i = 0; i < kMaxTries && scale >= minScale; ++i) {
-        measured = widthAt(text, font, scale);
-        if (measured <= width) return scale;
-        scale *= std::min(kMinStep, width / measured);
-    }
-    if (minScale < 1.0 && widthAt(text, font, minScale) <= width) return minScale;
+    const double scale = width / measured;
+    if (scale >= minScale) return scale;
     return std::nullopt;
 }
 
 CaptionLine fitLine(const QString& text, const QFont& font, double width, double minScale) {
     CaptionLine line;
+    line.font = font;
     const std::optional<double> own = scaleToFit(text, font, width, minScale);
     if (!own) {
         line.scale = minScale;
-        line.font = shrunk(font, minScale);
-        line.text = QFontMetricsF(line.font).elidedText(text, Qt::ElideRight, std::max(0.0, width));
+        line.text = QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, width) / minScale);
         line.whole = line.text == text;
         return line;
     }
     line.scale = *own;
-    line.font = shrunk(font, line.scale);
     line.text = text;
     return line;
 }
@@ -132,12 +128,10 @@ void ClockCaption::paint(QPainter& p, const QRectF& rect, const CaptionLayout& c
     const double th = caption.titleHeight;
     const double sh = caption.subtitleHeight;
     const double top = rect.top() + (rect.height() - (th + kLineGap + sh)) / 2;
-    p.setFont(caption.title.font);
     p.setPen(theme.foreground.toQColor());
-    p.drawText(QRectF(rect.left(), top, rect.width(), th), Qt::AlignCenter, caption.title.text);
-    p.setFont(caption.subtitle.font);
+    caption.title.draw(p, QRectF(rect.left(), top, rect.width(), th), Qt::AlignCenter);
     p.setPen(theme.secondaryForeground.toQColor());
-    p.drawText(QRectF(rect.left(), top + th + kLineGap, rect.width(), sh), Qt::AlignCenter, caption.subtitle.text);
+    caption.subtitle.draw(p, QRectF(rect.left(), top + th + kLineGap, rect.width(), sh), Qt::AlignCenter);
 }
 
 void ClockCaption::paintEvent(QPaintEvent*) {

@@ -12,13 +12,25 @@ class QPainter;
 
 namespace corvane {
 
-// One caption line as it is drawn: its font after any shrinking and its
-// text, cut off with an ellipsis only when even half size is too wide.
+// One caption line as it is drawn: its text, cut off with an ellipsis only
+// when even half size is too wide, in its own font shrunk by `scale`.
+// Fonts come in whole pixels only, so a line is not drawn in a smaller font
+// but in its own one under a painter scaled by `scale`: the size follows the
+// room continuously, and lines of nearly the same length come out at nearly
+// the same size instead of a whole pixel apart.
 struct CaptionLine {
-    QFont font;
+    QFont font;  // the line's own font, before shrinking
     QString text;
     double scale = 1.0;  // of the line's own font size
     bool whole = true;   // false: `text` ends in an ellipsis
+
+    // The width the text takes as drawn.
+    double width() const;
+    // The size the text is drawn at.
+    double pointSize() const { return font.pointSizeF() * scale; }
+    // Draws the text into `rect` with Qt's alignment `flags`; the rect keeps
+    // its place and size whatever the scale.
+    void draw(QPainter& painter, const QRectF& rect, int flags) const;
 };
 
 // Title and zone line as fitted into one width. Built once after a text, a
@@ -35,10 +47,9 @@ namespace captionfit {
 
 inline constexpr double kMinScale = 0.5;
 
-// The largest factor in [minScale, 1] found by which `font` may shrink so
-// that `text` in the shrunk font is at most `width` wide, measured with the
-// shrunk font itself (text widths do not shrink in proportion: glyph
-// advances are rounded per size). Nothing when even minScale is too wide.
+// The largest factor in [minScale, 1] by which `font` may shrink so that
+// `text` drawn shrunk is at most `width` wide. Nothing when even minScale is
+// too wide.
 std::optional<double> scaleToFit(const QString& text, const QFont& font, double width,
                                  double minScale = kMinScale);
 

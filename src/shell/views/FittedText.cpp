@@ -32,8 +32,6 @@ void FittedText::setTextFont(const QFont& font) {
 }
 
 const CaptionLine& FittedText::shownLine() const {
-    // Measured in the shrunk font itself: shrinking by the ratio of the
-    // widths alone can come out a little too wide and cut the text off.
     // Fitted again only when the text, the font or the width changed, not
     // on every paint.
     if (width() != fittedWidth_) {
@@ -43,7 +41,7 @@ const CaptionLine& FittedText::shownLine() const {
     return shown_;
 }
 
-double FittedText::shownPointSize() const { return shownLine().font.pointSizeF(); }
+double FittedText::shownPointSize() const { return shownLine().pointSize(); }
 
 QSize FittedText::sizeHint() const {
     const QFontMetricsF m(font_);
@@ -62,9 +60,8 @@ void FittedText::paintEvent(QPaintEvent*) {
     const CaptionLine& line = shownLine();
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(line.font);
     p.setPen(color_(themeOf(this)));
-    p.drawText(rect(), int(alignment_), line.text);
+    line.draw(p, QRectF(rect()), int(alignment_));
 }
 
 }  // namespace corvane
