@@ -98,8 +98,8 @@ TEST(HeicDial, APathNamingAPipeOrAFolderGivesNoImageWithoutWaiting) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("dial.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_TRUE(AppModel::decodeDialImage(fifo, 512).isNull());
-    EXPECT_TRUE(AppModel::decodeDialImage(dir.path(), 512).isNull());
+    EXPECT_TRUE(MediaLibrary::decodeDialImage(fifo, 512).isNull());
+    EXPECT_TRUE(MediaLibrary::decodeDialImage(dir.path(), 512).isNull());
 }
 
 // The picture dialogs the program opens (a clock's own and the shared one)
