@@ -124,6 +124,12 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     const SettingsLoadResult loaded = m_settingsService->load();
     m_settings = loaded.settings;
     useSoundsOfThisComputer(m_settings);
+    // Before anything could change the settings: it follows every change.
+    m_media = std::make_unique<MediaLibrary>(*m_settingsService, m_fileChooser.get(), m_settings);
+    connect(m_media.get(), &MediaLibrary::dialImageChanged, this, &AppModel::dialImageChanged);
+    connect(m_media.get(), &MediaLibrary::clockImagesChanged, this, &AppModel::clockImagesChanged);
+    connect(m_media.get(), &MediaLibrary::importProblemsChanged, this, &AppModel::importProblemsChanged);
+    connect(m_media.get(), &MediaLibrary::importsInProgressChanged, this, &AppModel::importsInProgressChanged);
 
     m_customBackgroundHex = m_settings.customBackgroundColor;
     rebuildZoneFormatters();
@@ -162,11 +168,6 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     });
     connect(m_audio.get(), &AudioService::alarmOwnerChanged, this, &AppModel::alarmChannelOwnerChanged);
 
-    m_media = std::make_unique<MediaLibrary>(*m_settingsService, m_fileChooser.get(), m_settings);
-    connect(m_media.get(), &MediaLibrary::dialImageChanged, this, &AppModel::dialImageChanged);
-    connect(m_media.get(), &MediaLibrary::clockImagesChanged, this, &AppModel::clockImagesChanged);
-    connect(m_media.get(), &MediaLibrary::importProblemsChanged, this, &AppModel::importProblemsChanged);
-    connect(m_media.get(), &MediaLibrary::importsInProgressChanged, this, &AppModel::importsInProgressChanged);
     // Deleting unreferenced media is only safe when the settings name every
     // file the user relies on.
     if (loaded.allowsMediaCleanup()) m_media->removeUnnamedMedia();
