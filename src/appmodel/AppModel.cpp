@@ -129,7 +129,8 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     connect(m_media.get(), &MediaLibrary::dialImageChanged, this, &AppModel::dialImageChanged);
     connect(m_media.get(), &MediaLibrary::clockImagesChanged, this, &AppModel::clockImagesChanged);
     connect(m_media.get(), &MediaLibrary::importProblemsChanged, this, &AppModel::importProblemsChanged);
-    connect(m_media.get(), &MediaLibrary::importsInProgressChanged, this, &AppModel::importsInProgressChanged);
+    connect(m_media.get(), &MediaLibrary::importsInProgressChanged, this,
+            &AppModel::importsInProgressChanged);
 
     m_customBackgroundHex = m_settings.customBackgroundColor;
     rebuildZoneFormatters();

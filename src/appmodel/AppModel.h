@@ -345,7 +345,9 @@ public:
     std::optional<QString> clockImageImportProblem(const QString& clockID) const {
         return m_media->problem(MediaPlace::clock(clockID));
     }
-    std::optional<QString> sharedImageImportProblem() const { return m_media->problem(MediaPlace::sharedDial()); }
+    std::optional<QString> sharedImageImportProblem() const {
+        return m_media->problem(MediaPlace::sharedDial());
+    }
 
     // The name of the file whose copy for that place is under way, if any:
     // the control that picked it shows it busy and offers to cancel. A copy

@@ -410,15 +410,16 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
 }  // namespace
 
 std::optional<QString> SettingsService::importPickedFile(const QString& pickedPath, QStringView prefix,
-                                                        std::optional<QString>* failure, qint64 maxBytes) {
+                                                         std::optional<QString>* failure, qint64 maxBytes) {
     const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr);
     if (outcome.failure) setLastError(outcome.failure);
     if (failure) *failure = outcome.failure;
     return outcome.path;
 }
 
-SettingsService::ImportCancel SettingsService::importInBackground(const QString& pickedPath, QStringView prefix,
-                                                                  qint64 maxBytes, ImportCompletion completion) {
+SettingsService::ImportCancel SettingsService::importInBackground(const QString& pickedPath,
+                                                                  QStringView prefix, qint64 maxBytes,
+                                                                  ImportCompletion completion) {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     std::erase_if(m_imports, [](const auto& import) { return import.expired(); });
     m_imports.push_back(cancel);

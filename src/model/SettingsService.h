@@ -90,8 +90,8 @@ public:
     // also hands its message to `failure`: a write finishing on the queue
     // meanwhile may already have cleared lastError().
     [[nodiscard]] std::optional<QString> importPickedFile(const QString& pickedPath, QStringView prefix,
-                                                         std::optional<QString>* failure = nullptr,
-                                                         qint64 maxBytes = kNoSizeBound);
+                                                          std::optional<QString>* failure = nullptr,
+                                                          qint64 maxBytes = kNoSizeBound);
 
     // The path of the copy, or the message of why there is none.
     using ImportCompletion =

@@ -438,7 +438,9 @@ ScopedCopyGate::ScopedCopyGate() {
     g_gateShut = true;
 }
 
-ScopedCopyGate::~ScopedCopyGate() { open(); }
+ScopedCopyGate::~ScopedCopyGate() {
+    open();
+}
 
 int ScopedCopyGate::waiting() {
     std::lock_guard lock(g_gateMutex);

@@ -200,7 +200,7 @@ void SoundEditor::refresh() {
     label->setToolTip(path);
 
     busy_->setFileName(sound->source == SoundSource::customFile ? model_.soundImportInProgress(slot_)
-                                                                 : std::nullopt);
+                                                                : std::nullopt);
     grid_->setRowVisible(busyRow_, busy_->busy());
 
     const std::optional<QString> importProblem =

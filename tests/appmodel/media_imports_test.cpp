@@ -39,7 +39,9 @@ struct Place {
     bool keepsPath;
 };
 
-QString clockID(const AppModel& m) { return m.settings().clocks[0].id; }
+QString clockID(const AppModel& m) {
+    return m.settings().clocks[0].id;
+}
 
 const std::vector<Place>& places() {
     static const std::vector<Place> list{
@@ -47,7 +49,9 @@ const std::vector<Place>& places() {
          [](const AppModel& m) { return m.sharedImageImportInProgress(); },
          [](AppModel& m) { m.cancelSharedImageImport(); },
          [](AppModel& m) { m.setDefaultDialStyle(DialStyle::roman); },
-         [](const AppModel& m) { return m.settings().useCustomDial ? m.settings().dialImagePath : std::nullopt; },
+         [](const AppModel& m) {
+             return m.settings().useCustomDial ? m.settings().dialImagePath : std::nullopt;
+         },
          true},
         {"a clock's own image", "Foto.png", [](AppModel& m) { m.chooseDialImage(clockID(m)); },
          [](const AppModel& m) { return m.clockImageImportInProgress(clockID(m)); },
@@ -90,9 +94,13 @@ AppSettings startSettings() {
     return s;
 }
 
-QStringList mediaFiles(const ModelHarness& h) { return corvane::test::entriesOf(h.mediaFolder()); }
+QStringList mediaFiles(const ModelHarness& h) {
+    return corvane::test::entriesOf(h.mediaFolder());
+}
 // The same as one line, for readable failures.
-std::string mediaList(const ModelHarness& h) { return mediaFiles(h).join(QStringLiteral(", ")).toStdString(); }
+std::string mediaList(const ModelHarness& h) {
+    return mediaFiles(h).join(QStringLiteral(", ")).toStdString();
+}
 
 bool copyHeld() {
     return corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000);
@@ -182,7 +190,8 @@ TEST(MediaImports, ChoosingTheStyleAlreadyShownDropsTheCopy) {
     corvane::testing::ScopedCopyGate gate;
     m.chooseSharedDialImage();
     m.chooseDialImage(id);
-    ASSERT_TRUE(corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 2; }, 10000));
+    ASSERT_TRUE(
+        corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 2; }, 10000));
     const AppSettings before = m.settings();
     m.setDefaultDialStyle(before.dialStyle);  // what the gallery shows already
     m.setClockDialStyle(id, std::nullopt);    // "Standard", as the clock is

@@ -373,7 +373,8 @@ TEST(ClockDesignPanel, WhileAnImageIsCopiedThePanelSaysSoAndTheNextChoiceWins) {
     corvane::testing::ScopedCopyGate gate;
 
     QTest::mouseClick(panel->tile(kImage), Qt::LeftButton);
-    ASSERT_TRUE(corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
+    ASSERT_TRUE(
+        corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(busy->isVisible());
     EXPECT_EQ(busy->label()->text(), QStringLiteral("„Urlaub am Meer.png“ wird übernommen …"));

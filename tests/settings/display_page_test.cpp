@@ -226,7 +226,8 @@ TEST(DialGallery, WhileAnImageIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
     answers->answers = {photo, photo};
     corvane::testing::ScopedCopyGate gate;
     const auto held = [](int copies) {
-        return corvane::test::waitUntil([&] { return corvane::testing::ScopedCopyGate::waiting() == copies; }, 10000);
+        return corvane::test::waitUntil([&] { return corvane::testing::ScopedCopyGate::waiting() == copies; },
+                                        10000);
     };
 
     QTest::mouseClick(card->chooseButton(), Qt::LeftButton);

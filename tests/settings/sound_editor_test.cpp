@@ -332,7 +332,8 @@ TEST(SoundEditor, WhileASoundIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
     corvane::testing::ScopedCopyGate gate;
 
     editor->browseButton()->click();
-    ASSERT_TRUE(corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
+    ASSERT_TRUE(
+        corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
     EXPECT_TRUE(busy->isVisible());
     EXPECT_EQ(busy->label()->text(), QStringLiteral("„Morgenstimmung.wav“ wird übernommen …"));
     EXPECT_TRUE(busy->cancelButton()->isVisible());

@@ -9,8 +9,8 @@
 #include "appmodel/AppModel.h"
 #include "platform/Uuid.h"
 #include "settings/display/DesignTile.h"
-#include "settings/kit/ImportBusyRow.h"
 #include "settings/kit/ColorButton.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/Theme.h"
 #include "shell/components/ThemedButton.h"
@@ -123,7 +123,8 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     }
     layout->addLayout(grid);
     busy_ = new ImportBusyRow(this);
-    connect(busy_, &ImportBusyRow::cancelRequested, this, [this] { model_.cancelClockImageImport(clockID_); });
+    connect(busy_, &ImportBusyRow::cancelRequested, this,
+            [this] { model_.cancelClockImageImport(clockID_); });
     layout->addWidget(busy_);
     // Why the image picked last could not be taken over.
     importProblem_ = new WarningText(std::nullopt, this);
