@@ -2,11 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
-#include <QScreen>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -21,7 +18,6 @@
 #include "platform/UserName.h"
 #include "platform/Uuid.h"
 #include "platform/WidgetReload.h"
-#include "platform/system/ImageFile.h"
 #include "platform/system/SoundPlayer.h"
 #include "services/Sonvela.h"
 #include "services/SystemSounds.h"
@@ -128,6 +124,13 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     const SettingsLoadResult loaded = m_settingsService->load();
     m_settings = loaded.settings;
     useSoundsOfThisComputer(m_settings);
+    // Before anything could change the settings: it follows every change.
+    m_media = std::make_unique<MediaLibrary>(*m_settingsService, m_fileChooser.get(), m_settings);
+    connect(m_media.get(), &MediaLibrary::dialImageChanged, this, &AppModel::dialImageChanged);
+    connect(m_media.get(), &MediaLibrary::clockImagesChanged, this, &AppModel::clockImagesChanged);
+    connect(m_media.get(), &MediaLibrary::importProblemsChanged, this, &AppModel::importProblemsChanged);
+    connect(m_media.get(), &MediaLibrary::importsInProgressChanged, this,
+            &AppModel::importsInProgressChanged);
 
     m_customBackgroundHex = m_settings.customBackgroundColor;
     rebuildZoneFormatters();
@@ -136,7 +139,7 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
 
     if (const auto error = m_settingsService->lastError()) m_saveStatusText = m_loadMessage = *error;
     // A run killed while it wrote the widget's file left its temporary file.
-    if (const auto snapshot = WidgetSnapshot::fileURL(m_paths))
+    if (const auto snapshot = WidgetSnapshot::filePath(m_paths))
         removeStrayTemporariesOf(*snapshot, WidgetSnapshot::fileKind());
 
     m_alarmService.onTriggered = [this](int number, const AlarmSettings& alarm, const QDateTime& now,
@@ -164,10 +167,10 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
 
     // Deleting unreferenced media is only safe when the settings name every
     // file the user relies on.
-    if (loaded.allowsMediaCleanup()) cleanUpMedia();
+    if (loaded.allowsMediaCleanup()) m_media->removeUnnamedMedia();
 
-    loadDialImage();
-    loadClockImages();
+    m_media->loadDialImage();
+    m_media->loadClockImages();
 }
 
 AppModel::~AppModel() {
@@ -191,18 +194,6 @@ void AppModel::start() {
     tick();
     scheduleTick();
     scheduleWidgetRefresh();
-}
-
-void AppModel::cleanUpMedia() {
-    QStringList referenced;
-    for (const ClockEntry& clock : m_settings.clocks)
-        if (clock.dialImagePath) referenced << *clock.dialImagePath;
-    if (m_settings.dialImagePath) referenced << *m_settings.dialImagePath;
-    for (const SoundSlot& slot : soundSlots()) {
-        const SoundSettings* s = sound(slot);
-        if (s && s->customFilePath) referenced << *s->customFilePath;
-    }
-    m_settingsService->cleanupMedia(referenced);
 }
 
 void AppModel::rebuildZoneFormatters() {
@@ -259,8 +250,7 @@ void AppModel::settingsDidChange(const AppSettings& old) {
     }
     if (old.smoothSecondHand != now.smoothSecondHand || old.showWorldMap != now.showWorldMap)
         updateTickRate();
-    if (old.useCustomDial != now.useCustomDial || old.dialImagePath != now.dialImagePath) loadDialImage();
-    if (old.clocks != now.clocks) loadClockImages();
+    m_media->settingsChanged(old);
     if (old.userName != now.userName || old.useSystemUserName != now.useSystemUserName) updateGreeting();
     if (old.customBackgroundColor != now.customBackgroundColor &&
         m_customBackgroundHex.compare(now.customBackgroundColor, Qt::CaseInsensitive) != 0) {
@@ -270,7 +260,6 @@ void AppModel::settingsDidChange(const AppSettings& old) {
         setBackgroundHexError(std::nullopt);
     }
     if (old.topmost != now.topmost) Q_EMIT windowOptionsChanged();
-    dropStaleImportProblems(old);
 
     for (const SoundSlot& slot : soundSlots()) {
         const auto& owner = m_audio->previewOwner();
@@ -286,46 +275,6 @@ void AppModel::settingsDidChange(const AppSettings& old) {
 
     // A burst of edits (a slider, typing) is written once.
     if (!m_shuttingDown) m_saveTimer->start(kSaveDelayMs);
-}
-
-void AppModel::dropStaleImportProblems(const AppSettings& old) {
-    if (m_importProblems.empty()) return;
-    const AppSettings& now = m_settings;
-    bool dropped = false;
-    for (auto it = m_importProblems.begin(); it != m_importProblems.end();) {
-        const QString& place = it->first;
-        bool stale = false;
-        if (place == sharedImagePlace()) {
-            stale = old.dialImagePath != now.dialImagePath || old.useCustomDial != now.useCustomDial ||
-                    old.dialStyle != now.dialStyle;
-        } else if (place.startsWith(QLatin1String("clock:"))) {
-            const QString id = place.mid(6);
-            const auto find = [&](const AppSettings& s) -> const ClockEntry* {
-                for (const ClockEntry& c : s.clocks)
-                    if (c.id == id) return &c;
-                return nullptr;
-            };
-            const ClockEntry* before = find(old);
-            const ClockEntry* after = find(now);
-            stale = !after || !before || before->dialImagePath != after->dialImagePath ||
-                    before->dialStyle != after->dialStyle;
-        } else {
-            for (const SoundSlot& slot : soundSlots()) {
-                if (place != soundPlace(slot)) continue;
-                const SoundSettings* before = soundIn(old, slot);
-                const SoundSettings* after = soundIn(now, slot);
-                stale = !before || !after || before->source != after->source ||
-                        before->customFilePath != after->customFilePath;
-            }
-        }
-        if (stale) {
-            it = m_importProblems.erase(it);
-            dropped = true;
-        } else {
-            ++it;
-        }
-    }
-    if (dropped) Q_EMIT importProblemsChanged();
 }
 
 void AppModel::saveNow() {
@@ -786,99 +735,6 @@ void AppModel::updateActiveAlarmsText() {
                 QString::asprintf("%02d:%02d", int(alarm.hour), int(alarm.minute));
     }
     store(m_activeAlarmsText, text, &AppModel::activeAlarmsTextChanged);
-}
-
-// ---------------------------------------------------------------------------
-// Dial images
-
-int AppModel::maxDialImageSide() {
-    int side = 0;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        for (const QScreen* screen : QGuiApplication::screens()) {
-            const QSize size = screen->size() * screen->devicePixelRatio();
-            side = std::max(side, std::min(size.width(), size.height()));
-        }
-    }
-    return side > 0 ? std::clamp(side, 512, 8192) : 2048;
-}
-
-QImage AppModel::decodeDialImage(const QString& path, int maxSide) {
-    return readImageFile(path, maxSide, kMaxDialImageFileBytes).image;
-}
-
-void AppModel::setDialImage(std::optional<QImage> image) {
-    const bool same = image.has_value() == m_dialImage.has_value() &&
-                      (!image || image->cacheKey() == m_dialImage->cacheKey());
-    if (same) return;
-    m_dialImage = std::move(image);
-    Q_EMIT dialImageChanged();
-}
-
-void AppModel::loadDialImage() {
-    const std::optional<QString> path = m_settings.useCustomDial ? m_settings.dialImagePath : std::nullopt;
-    if (path == m_dialImageLoadedPath) return;
-    m_dialImageLoadedPath = path;
-    setDialImageFailed(false);
-    if (!path || path->isEmpty()) {
-        setDialImage(std::nullopt);
-        return;
-    }
-    QPointer<AppModel> self(this);
-    const QString file = *path;
-    const int maxSide = maxDialImageSide();
-    QThreadPool::globalInstance()->start([self, file, maxSide]() mutable {
-        ImageFileRead read = readImageFile(file, maxSide, kMaxDialImageFileBytes);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self = std::move(self), file, read = std::move(read)] {
-                if (self) self->dialImageDecoded(file, read.image, read.problem);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void AppModel::dialImageDecoded(const QString& path, const QImage& image, const QString& problem) {
-    // A result for a path no longer wanted is dropped.
-    if (m_dialImageLoadedPath != path) return;
-    m_dialImageProblem = problem;
-    setDialImage(image.isNull() ? std::nullopt : std::optional<QImage>(image));
-    setDialImageFailed(image.isNull());
-}
-
-void AppModel::setDialImageFailed(bool failed) {
-    if (failed == m_dialImageFailed) return;
-    m_dialImageFailed = failed;
-    // The warning of the default-dial card depends on it.
-    Q_EMIT dialImageChanged();
-}
-
-void AppModel::loadClockImages() {
-    QSet<QString> paths;
-    for (const ClockEntry& clock : m_settings.clocks)
-        if (clock.dialImagePath) paths.insert(*clock.dialImagePath);
-    const int maxSide = maxDialImageSide();
-    for (const QString& path : paths) {
-        if (m_clockImages.count(path) || m_clockImagesLoading.contains(path)) continue;
-        m_clockImagesLoading.insert(path);
-        QPointer<AppModel> self(this);
-        QThreadPool::globalInstance()->start([self, path, maxSide]() mutable {
-            QImage image = decodeDialImage(path, maxSide);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self = std::move(self), path, image = std::move(image)] {
-                    if (self) self->clockImageDecoded(path, image);
-                },
-                Qt::QueuedConnection);
-        });
-    }
-}
-
-void AppModel::clockImageDecoded(const QString& path, const QImage& image) {
-    m_clockImagesLoading.remove(path);
-    // A failed decode stores nothing, so the next call tries again.
-    if (image.isNull()) return;
-    m_clockImages[path] = image;
-    Q_EMIT clockImagesChanged(path);
 }
 
 // ---------------------------------------------------------------------------

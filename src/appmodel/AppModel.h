@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "appmodel/CityLookup.h"
+#include "appmodel/MediaLibrary.h"
 #include "appmodel/ModelServices.h"
 #include "appmodel/SettingsCategory.h"
 #include "appmodel/Timers.h"
@@ -228,24 +229,12 @@ public:
     void updateActiveAlarmsText();
     const QString& activeAlarmsText() const { return m_activeAlarmsText; }
 
-    // --- Dial images -------------------------------------------------------------
-    const std::optional<QImage>& dialImage() const { return m_dialImage; }
-    const std::optional<QString>& dialImageLoadedPath() const { return m_dialImageLoadedPath; }
-    const std::map<QString, QImage>& clockImages() const { return m_clockImages; }
-    void loadDialImage();
-    void loadClockImages();
-    // Decoded images are scaled down to this side at most; a dial is never
-    // drawn larger than the largest screen.
-    static int maxDialImageSide();
-    static QImage decodeDialImage(const QString& path, int maxSide);
-    // The largest file decodeDialImage reads, and so the largest picture a
-    // pick takes over. Qt's readers refuse an image whose pixels would take
-    // more than their allocation limit (128 MB in Qt 6.4), the HEIF reader
-    // one of more than 16384 × 16384 pixels (1 GB); a JPEG, PNG or HEIC file
-    // holds fewer bytes than the pixels it decodes to, an uncompressed PNG
-    // about as many. So a larger file is no picture any of them turns into
-    // a dial, with room left for the largest HEIC.
-    static constexpr qint64 kMaxDialImageFileBytes = qint64(256) * 1024 * 1024;
+    // --- Dial images (decoded by the media library) --------------------------------
+    const std::optional<QImage>& dialImage() const { return m_media->dialImage(); }
+    const std::optional<QString>& dialImageLoadedPath() const { return m_media->dialImageLoadedPath(); }
+    const std::map<QString, QImage>& clockImages() const { return m_media->clockImages(); }
+    void loadDialImage() { m_media->loadDialImage(); }
+    void loadClockImages() { m_media->loadClockImages(); }
 
     // --- Small services -------------------------------------------------------------
     QString systemGivenName() const;
@@ -313,9 +302,9 @@ public:
     void setDialStyle(DialStyle style);
     void setDefaultDialStyle(DialStyle style) { setDialStyle(style); }
     void chooseSharedDialImage(QWidget* asker = nullptr);
-    std::optional<QString> dialImageWarning() const;
+    std::optional<QString> dialImageWarning() const { return m_media->dialImageWarning(); }
     // The image a clock's dial shows instead of a drawn face, if any.
-    std::optional<QImage> clockImage(const ClockEntry& clock) const;
+    std::optional<QImage> clockImage(const ClockEntry& clock) const { return m_media->clockImage(clock); }
 
     // --- Clock texts -----------------------------------------------------------------
     // "Mitteleuropäische Zeit · UTC+1", with the short date when asked.
@@ -353,9 +342,32 @@ public:
     // ("Datei konnte nicht übernommen werden: …"): under a slot's file row,
     // under a clock's design tiles, under the shared dial image. It stays
     // until a pick there succeeds or what that place shows changes.
-    std::optional<QString> soundImportProblem(const SoundSlot& slot) const;
-    std::optional<QString> clockImageImportProblem(const QString& clockID) const;
-    std::optional<QString> sharedImageImportProblem() const;
+    std::optional<QString> soundImportProblem(const SoundSlot& slot) const {
+        return m_media->problem(soundPlace(slot));
+    }
+    std::optional<QString> clockImageImportProblem(const QString& clockID) const {
+        return m_media->problem(MediaPlace::clock(clockID));
+    }
+    std::optional<QString> sharedImageImportProblem() const {
+        return m_media->problem(MediaPlace::sharedDial());
+    }
+
+    // The name of the file whose copy for that place is under way, if any:
+    // the control that picked it shows it busy and offers to cancel. A copy
+    // ends without a trace when cancelled, picked anew, or when what the
+    // place shows changes before it is whole.
+    std::optional<QString> soundImportInProgress(const SoundSlot& slot) const {
+        return m_media->inProgress(soundPlace(slot));
+    }
+    std::optional<QString> clockImageImportInProgress(const QString& clockID) const {
+        return m_media->inProgress(MediaPlace::clock(clockID));
+    }
+    std::optional<QString> sharedImageImportInProgress() const {
+        return m_media->inProgress(MediaPlace::sharedDial());
+    }
+    void cancelSoundImport(const SoundSlot& slot) { m_media->cancel(soundPlace(slot)); }
+    void cancelClockImageImport(const QString& clockID) { m_media->cancel(MediaPlace::clock(clockID)); }
+    void cancelSharedImageImport() { m_media->cancel(MediaPlace::sharedDial()); }
 
     // --- Typed input -------------------------------------------------------------------
     // Colour for the colour picker; black when the stored text is malformed.
@@ -431,6 +443,7 @@ Q_SIGNALS:
     void saveStatusTextChanged();
     void previewProblemChanged();
     void importProblemsChanged();
+    void importsInProgressChanged();
     void customBackgroundHexChanged();
     void backgroundHexErrorChanged();
     void latitudeTextChanged();
@@ -485,13 +498,8 @@ private:
     void stopAlarmChannel();
     void alarmChannelOwnerChanged();
     void ringNewestLoopingAlert(const QString& except);
-    void setDialImage(std::optional<QImage> image);
-    void setDialImageFailed(bool failed);
-    void dialImageDecoded(const QString& path, const QImage& image, const QString& problem);
-    void clockImageDecoded(const QString& path, const QImage& image);
     void rebuildZoneFormatters();
     void followZoneChange();
-    void cleanUpMedia();
     // Edits the first clock with that id; false when there is none.
     template <typename Edit>
     bool editClock(const QString& clockID, Edit&& edit) {
@@ -500,22 +508,9 @@ private:
         editSettings([&](AppSettings& next) { edit(next.clocks[std::size_t(*index)]); });
         return true;
     }
-    // Asks for a file and has it copied into the media folder off this
-    // thread; `use` gets the copy's path once it is there. `place` names
-    // where it was picked, for importProblem(): a failure is shown there,
-    // and of two picks in one place the later one counts, whichever copy
-    // ends first. A file over `maxBytes` is refused before any copying.
-    // `probe` judges the copy before it is kept (SettingsService::importInBackground).
-    void importPicked(const FileRequest& request, QStringView prefix, qint64 maxBytes, const QString& place,
-                      SettingsService::ImportProbe probe, std::function<void(const QString& path)> use);
-    static SettingsService::ImportProbe pictureProbe();
-    void setImportProblem(const QString& place, const std::optional<QString>& message);
-    std::optional<QString> importProblem(const QString& place) const;
-    static QString soundPlace(const SoundSlot& slot);
-    static QString clockPlace(const QString& clockID);
-    static QString sharedImagePlace();
-    // Forgets the problems of places whose row `old` → now changed.
-    void dropStaleImportProblems(const AppSettings& old);
+    static MediaPlace soundPlace(const SoundSlot& slot) {
+        return MediaPlace::sound(slot.kind == SoundSlot::Kind::alarm, slot.index);
+    }
     void validateCoordinate(bool latitude, const QString& old);
     // A clock's generic zone name, looked up once per zone, since the clock
     // views ask on every repaint.
@@ -551,18 +546,14 @@ private:
     std::optional<DateFormatter> m_weekdayFormatter;
 
     AppSettings m_settings;
+    // Reads m_settings; made once they are loaded.
+    std::unique_ptr<MediaLibrary> m_media;
     QDateTime m_now;
     QString m_greetingText;
     QString m_activeAlarmsText;
     ThemeColors m_theme = ThemeColors::defaultPalette();
     DuskResult m_lastDusk;
     std::vector<AlertItem> m_alerts;
-    std::optional<QImage> m_dialImage;
-    std::optional<QString> m_dialImageLoadedPath;
-    bool m_dialImageFailed = false;  // the file at m_dialImageLoadedPath decoded to nothing
-    QString m_dialImageProblem;      // why, when something is there; empty when nothing is
-    std::map<QString, QImage> m_clockImages;
-    QSet<QString> m_clockImagesLoading;
     std::optional<QString> m_highlightedClockID;
     std::array<CountdownState, 2> m_countdownStates{CountdownState::idle, CountdownState::idle};
     std::array<QString, 2> m_countdownTexts;
@@ -579,11 +570,6 @@ private:
     bool m_userChangePending = false;
     // The slot identifier of the last test that failed, and why.
     std::optional<std::pair<QString, QString>> m_previewProblem;
-    // Failed imports by place ("sound:alarm-0", "clock:<id>", "dial").
-    std::map<QString, QString> m_importProblems;
-    // The latest pick by place; a copy of an earlier one that ends later is
-    // not used.
-    std::map<QString, quint64> m_importPicks;
     QString m_customBackgroundHex;
     std::optional<QString> m_backgroundHexError;
     QString m_latitudeText;

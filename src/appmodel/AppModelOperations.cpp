@@ -155,87 +155,33 @@ void AppModel::moveClock(const QString& clockID, int step) {
 // Clock design
 
 void AppModel::setClockDialStyle(const QString& clockID, std::optional<DialStyle> style) {
+    // Choosing what the clock already shows is a choice all the same: an
+    // image still being copied for it must not replace it.
+    m_media->cancel(MediaPlace::clock(clockID));
     if (!editClock(clockID, [&](ClockEntry& c) { c.dialStyle = style; })) return;
     editClock(clockID, [](ClockEntry& c) { c.dialImagePath.reset(); });
 }
-
-QString AppModel::soundPlace(const SoundSlot& slot) { return QStringLiteral("sound:") + slot.id(); }
-QString AppModel::clockPlace(const QString& clockID) { return QStringLiteral("clock:") + clockID; }
-QString AppModel::sharedImagePlace() { return QStringLiteral("dial"); }
-
-SettingsService::ImportProbe AppModel::pictureProbe() {
-    // Read as the dial will read it, at the size it will be read at, which
-    // only this thread can ask the screens for.
-    return [maxSide = maxDialImageSide()](const QString& copy, const QString&) {
-        return pictureRefusal(copy, maxSide, kMaxDialImageFileBytes);
-    };
-}
-
-void AppModel::importPicked(const FileRequest& request, QStringView prefix, qint64 maxBytes, const QString& place,
-                            SettingsService::ImportProbe probe, std::function<void(const QString& path)> use) {
-    if (!m_fileChooser) return;
-    const std::optional<QString> picked = m_fileChooser->chooseFile(request);
-    // Cancelling says nothing new about the place: an earlier failure stays.
-    if (!picked || picked->isEmpty()) return;
-    const quint64 pick = ++m_importPicks[place];
-    // The service is this model's and drops the completion when it goes.
-    m_settingsService->importInBackground(
-        *picked, prefix, maxBytes,
-        [this, place, pick, use = std::move(use)](const std::optional<QString>& path,
-                                                  const std::optional<QString>& failure) {
-            if (m_importPicks[place] != pick) return;
-            setImportProblem(place, path ? std::nullopt : failure);
-            if (path) use(*path);
-        },
-        std::move(probe));
-}
-
-void AppModel::setImportProblem(const QString& place, const std::optional<QString>& message) {
-    const auto it = m_importProblems.find(place);
-    if (message) {
-        if (it != m_importProblems.end() && it->second == *message) return;
-        m_importProblems[place] = *message;
-    } else {
-        if (it == m_importProblems.end()) return;
-        m_importProblems.erase(it);
-    }
-    Q_EMIT importProblemsChanged();
-}
-
-std::optional<QString> AppModel::importProblem(const QString& place) const {
-    const auto it = m_importProblems.find(place);
-    if (it == m_importProblems.end()) return std::nullopt;
-    return it->second;
-}
-
-std::optional<QString> AppModel::soundImportProblem(const SoundSlot& slot) const {
-    return importProblem(soundPlace(slot));
-}
-
-std::optional<QString> AppModel::clockImageImportProblem(const QString& clockID) const {
-    return importProblem(clockPlace(clockID));
-}
-
-std::optional<QString> AppModel::sharedImageImportProblem() const { return importProblem(sharedImagePlace()); }
 
 void AppModel::chooseDialImage(const QString& clockID, QWidget* asker) {
     if (!clockIndex(clockID)) return;
     FileRequest request =
         FileRequest::images(tr("Zifferblatt-Bild für diese Uhr auswählen"), imagePatterns());
     request.asker = asker;
-    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, clockPlace(clockID), pictureProbe(),
-                 [this, clockID](const QString& path) {
-                     // The clock may be gone by the time the copy is there.
-                     if (!editClock(clockID, [&](ClockEntry& c) { c.dialImagePath = path; })) return;
-                     const std::optional<int> index = clockIndex(clockID);
-                     if (index && !m_settings.clocks[std::size_t(*index)].dialStyle) {
-                         const DialStyle global = m_settings.dialStyle;
-                         editClock(clockID, [&](ClockEntry& c) { c.dialStyle = global; });
-                     }
-                 });
+    m_media->pick(request, u"zifferblatt", MediaLibrary::kMaxDialImageFileBytes, MediaPlace::clock(clockID),
+                  MediaLibrary::pictureProbe(),
+                  [this, clockID](const QString& path) {
+                      // The clock may be gone by the time the copy is there.
+                      if (!editClock(clockID, [&](ClockEntry& c) { c.dialImagePath = path; })) return;
+                      const std::optional<int> index = clockIndex(clockID);
+                      if (index && !m_settings.clocks[std::size_t(*index)].dialStyle) {
+                          const DialStyle global = m_settings.dialStyle;
+                          editClock(clockID, [&](ClockEntry& c) { c.dialStyle = global; });
+                      }
+                  });
 }
 
 void AppModel::resetClockDesign(const QString& clockID) {
+    m_media->cancel(MediaPlace::clock(clockID));
     if (!editClock(clockID, [](ClockEntry& c) { c.dialStyle.reset(); })) return;
     editClock(clockID, [](ClockEntry& c) { c.dialImagePath.reset(); });
     editClock(clockID, [](ClockEntry& c) { c.faceColor.reset(); });
@@ -255,6 +201,7 @@ void AppModel::applyDesignToAllClocks(const QString& clockID) {
 }
 
 void AppModel::setDialStyle(DialStyle style) {
+    m_media->cancel(MediaPlace::sharedDial());
     editSettings([&](AppSettings& next) { next.dialStyle = style; });
     editSettings([](AppSettings& next) { next.useCustomDial = false; });
 }
@@ -262,35 +209,12 @@ void AppModel::setDialStyle(DialStyle style) {
 void AppModel::chooseSharedDialImage(QWidget* asker) {
     FileRequest request = FileRequest::images(tr("Zifferblatt-Bild auswählen"), imagePatterns());
     request.asker = asker;
-    importPicked(request, u"zifferblatt", kMaxDialImageFileBytes, sharedImagePlace(), pictureProbe(),
-                 [this](const QString& path) {
-                     editSettings([&](AppSettings& next) { next.dialImagePath = path; });
-                     editSettings([](AppSettings& next) { next.useCustomDial = true; });
-                 });
-}
-
-std::optional<QString> AppModel::dialImageWarning() const {
-    if (!m_settings.useCustomDial) return std::nullopt;
-    const auto& path = m_settings.dialImagePath;
-    // A file that is there but cannot be read as an image is as good as
-    // gone: the clocks show the style, and the user is told so.
-    const bool unreadable = m_dialImageFailed && m_dialImageLoadedPath == path;
-    // "Not found" would send the user looking for a file that is there.
-    if (unreadable && !m_dialImageProblem.isEmpty())
-        return tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
-            .arg(asClause(m_dialImageProblem));
-    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
-    return tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
-}
-
-std::optional<QImage> AppModel::clockImage(const ClockEntry& clock) const {
-    if (clock.dialImagePath) {
-        const auto it = m_clockImages.find(*clock.dialImagePath);
-        if (it == m_clockImages.end()) return std::nullopt;
-        return it->second;
-    }
-    if (!clock.dialStyle) return m_dialImage;
-    return std::nullopt;
+    m_media->pick(request, u"zifferblatt", MediaLibrary::kMaxDialImageFileBytes, MediaPlace::sharedDial(),
+                  MediaLibrary::pictureProbe(),
+                  [this](const QString& path) {
+                      editSettings([&](AppSettings& next) { next.dialImagePath = path; });
+                      editSettings([](AppSettings& next) { next.useCustomDial = true; });
+                  });
 }
 
 // ---------------------------------------------------------------------------
@@ -472,7 +396,7 @@ void AppModel::chooseAlarmSoundFile(const SoundSlot& slot, QWidget* asker) {
     if (!sound(slot)) return;
     FileRequest request = FileRequest::sounds(tr("Alarmton auswählen"), audioPatterns());
     request.asker = asker;
-    importPicked(request, u"ton", kMaxSoundFileBytes, soundPlace(slot), soundRefusal, [this, slot](const QString& path) {
+    m_media->pick(request, u"ton", kMaxSoundFileBytes, soundPlace(slot), soundRefusal, [this, slot](const QString& path) {
         auto edit = [&](auto&& change) {
             editSettings([&](AppSettings& next) {
                 SoundSettings& s = slot.kind == SoundSlot::Kind::alarm

@@ -117,7 +117,8 @@ SettingsService::SettingsService(AppPaths paths, QObject* parent)
 }
 
 SettingsService::~SettingsService() {
-    m_importsCancelled->store(true);
+    for (const auto& import : m_imports)
+        if (const auto cancel = import.lock()) cancel->store(true);
     {
         std::lock_guard lock(m_queueMutex);
         m_stopping = true;
@@ -416,32 +417,43 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
 
 }  // namespace
 
-std::optional<QString> SettingsService::importSoundFile(const QString& pickedPath, QStringView prefix,
-                                                        std::optional<QString>* failure, qint64 maxBytes) {
+std::optional<QString> SettingsService::importPickedFile(const QString& pickedPath, QStringView prefix,
+                                                         std::optional<QString>* failure, qint64 maxBytes) {
     const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr, {});
     if (outcome.failure) setLastError(outcome.failure);
     if (failure) *failure = outcome.failure;
     return outcome.path;
 }
 
-void SettingsService::importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
-                                         ImportCompletion completion, ImportProbe probe) {
+SettingsService::ImportCancel SettingsService::importInBackground(const QString& pickedPath,
+                                                                  QStringView prefix, qint64 maxBytes,
+                                                                  ImportCompletion completion, ImportProbe probe) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::erase_if(m_imports, [](const auto& import) { return import.expired(); });
+    m_imports.push_back(cancel);
     QPointer<SettingsService> self(this);
-    QThreadPool::globalInstance()->start([self, cancelled = m_importsCancelled, media = mediaDirectory(),
-                                          pickedPath, prefix = prefix.toString(), maxBytes,
+    QThreadPool::globalInstance()->start([self, cancel, media = mediaDirectory(), pickedPath,
+                                          prefix = prefix.toString(), maxBytes,
                                           completion = std::move(completion), probe = std::move(probe)]() mutable {
-        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancelled.get(), probe);
+        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancel.get(), probe);
         // Through the application object: this service may be gone by now,
         // which the pointer tells only on its own thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self = std::move(self), outcome = std::move(outcome), completion = std::move(completion)] {
+            [self = std::move(self), cancel = std::move(cancel), outcome = std::move(outcome),
+             completion = std::move(completion)] {
                 if (!self) return;
+                if (cancel->load()) {
+                    // Cancelled after the copy was whole: nothing may name it.
+                    if (outcome.path) self->removeMedia({*outcome.path});
+                    return;
+                }
                 if (outcome.failure) self->setLastError(outcome.failure);
                 if (completion) completion(outcome.path, outcome.failure);
             },
             Qt::QueuedConnection);
     });
+    return cancel;
 }
 
 bool SettingsService::isImportedFileName(const QString& name) {
@@ -452,12 +464,32 @@ bool SettingsService::isImportedFileName(const QString& name) {
     return match.hasMatch() && match.captured(1) == match.captured(1).toLower();
 }
 
-void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
-    QSet<QByteArray> keep;
-    for (const QString& path : referencedPaths) {
+namespace {
+
+// The last components of `paths`, as the media folder lists them.
+QSet<QByteArray> fileNamesOf(const QStringList& paths) {
+    QSet<QByteArray> names;
+    for (const QString& path : paths) {
         const QString name = lastPathComponent(path);
-        if (!name.isEmpty()) keep.insert(QFile::encodeName(name));
+        if (!name.isEmpty()) names.insert(QFile::encodeName(name));
     }
+    return names;
+}
+
+}  // namespace
+
+void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
+    const QSet<QByteArray> keep = fileNamesOf(referencedPaths);
+    removeImports([&](const QByteArray& name) { return !keep.contains(name); });
+}
+
+void SettingsService::removeMedia(const QStringList& paths, const QStringList& kept) {
+    QSet<QByteArray> gone = fileNamesOf(paths);
+    gone.subtract(fileNamesOf(kept));
+    if (!gone.isEmpty()) removeImports([&](const QByteArray& name) { return gone.contains(name); });
+}
+
+void SettingsService::removeImports(const std::function<bool(const QByteArray& name)>& chosen) {
     // Restoring the backup of a damaged file must find the files it names.
     // What it names is read from its bytes, since it rarely decodes; a
     // backup that cannot be read in full leaves every file where it is.
@@ -478,7 +510,7 @@ void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
         const QString temporaryOf = fileOfTemporaryName(name);
         if (!isImportedFileName(temporaryOf.isEmpty() ? name : temporaryOf)) return false;
         const QByteArray encoded = QFile::encodeName(name);
-        if (keep.contains(encoded)) return false;
+        if (!chosen(encoded)) return false;
         return !backup || !namesFile(*backup, encoded.toStdString());
     });
 }

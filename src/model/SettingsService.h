@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "model/Settings.h"
 #include "platform/IniFile.h"
@@ -88,14 +89,17 @@ public:
     // larger than `maxBytes` is refused before anything is copied. A failure
     // also hands its message to `failure`: a write finishing on the queue
     // meanwhile may already have cleared lastError().
-    [[nodiscard]] std::optional<QString> importSoundFile(const QString& pickedPath, QStringView prefix,
-                                                         std::optional<QString>* failure = nullptr,
-                                                         qint64 maxBytes = kNoSizeBound);
+    [[nodiscard]] std::optional<QString> importPickedFile(const QString& pickedPath, QStringView prefix,
+                                                          std::optional<QString>* failure = nullptr,
+                                                          qint64 maxBytes = kNoSizeBound);
 
     // The path of the copy, or the message of why there is none.
     using ImportCompletion =
         std::function<void(const std::optional<QString>& path, const std::optional<QString>& failure)>;
-    // importSoundFile on a thread of the pool: a large file on a slow disk
+    // Set to stop one import: its copy stops and leaves nothing behind, a
+    // copy that was already whole is removed, and its completion never runs.
+    using ImportCancel = std::shared_ptr<std::atomic<bool>>;
+    // importPickedFile on a thread of the pool: a large file on a slow disk
     // takes seconds to copy and sync, and no window may wait for that.
     // `completion` runs on this object's thread, after lastError() took a
     // failure's message, and not at all once the service is gone (a copy
@@ -107,8 +111,8 @@ public:
     // that reason.
     using ImportProbe =
         std::function<std::optional<QString>(const QString& copyPath, const QString& pickedName)>;
-    void importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
-                            ImportCompletion completion, ImportProbe probe = {});
+    ImportCancel importInBackground(const QString& pickedPath, QStringView prefix, qint64 maxBytes,
+                                    ImportCompletion completion, ImportProbe probe = {});
 
     // The name an import gives a picked file: prefix-base-tag.extension, the
     // base cut to whole characters as the user sees them.
@@ -125,6 +129,10 @@ public:
     // file of another name, no link, no folder, and nothing at all when the
     // media folder is itself a link or no folder.
     void cleanupMedia(const QStringList& referencedPaths);
+    // Deletes the files among `paths` that an import made in the media
+    // folder, on the same terms, unless `kept` names a file of that name:
+    // for a copy no setting names any more.
+    void removeMedia(const QStringList& paths, const QStringList& kept = {});
 
     // Blocks until everything queued so far has run.
     void waitUntilIdle();
@@ -132,6 +140,10 @@ public:
 private:
     [[nodiscard]] bool write(const QByteArray& data);  // on the write queue only
     void setLastError(std::optional<QString> message);
+    // Deletes the files of the media folder whose names `chosen` picks among
+    // those an import made, unless the backup of a damaged settings file
+    // names them.
+    void removeImports(const std::function<bool(const QByteArray& name)>& chosen);
     [[nodiscard]] bool backUpDamagedFile();
     void enqueue(std::function<void()> task);
     void runQueue();
@@ -145,8 +157,9 @@ private:
     // this run may then replace the only copy of the user's settings.
     std::atomic<bool> m_protectDamagedFile{false};
 
-    // Set when the service goes: a copy still running on the pool stops.
-    const std::shared_ptr<std::atomic<bool>> m_importsCancelled = std::make_shared<std::atomic<bool>>(false);
+    // The imports under way (main thread only): they stop when the service
+    // goes.
+    std::vector<std::weak_ptr<std::atomic<bool>>> m_imports;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueWake;

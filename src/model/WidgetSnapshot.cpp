@@ -94,7 +94,7 @@ std::optional<QByteArray> readCapped(const QString& filePath) {
 
 }  // namespace
 
-std::optional<QString> WidgetSnapshot::fileURL(const AppPaths& paths) {
+std::optional<QString> WidgetSnapshot::filePath(const AppPaths& paths) {
     if (paths.sharedFolder.isEmpty()) return std::nullopt;
     return QDir(paths.sharedFolder).filePath(QLatin1String(kFileName));
 }
@@ -144,13 +144,13 @@ std::optional<WidgetSnapshot> WidgetSnapshot::read(const QString& filePath) {
 }
 
 std::optional<WidgetSnapshot> WidgetSnapshot::read(const AppPaths& paths) {
-    const std::optional<QString> path = fileURL(paths);
+    const std::optional<QString> path = filePath(paths);
     if (!path) return std::nullopt;
     return read(*path);
 }
 
 bool WidgetSnapshot::write(const WidgetSnapshot& snapshot, const AppPaths& paths) {
-    const std::optional<QString> path = fileURL(paths);
+    const std::optional<QString> path = filePath(paths);
     if (!path) return false;
     const QByteArray bytes = snapshot.encode();
     if (bytes.isEmpty()) return false;

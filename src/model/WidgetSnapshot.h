@@ -43,7 +43,7 @@ struct WidgetSnapshot {
 
     // Full path of widget.json in the shared folder; absent when there is no
     // shared folder to put it in.
-    static std::optional<QString> fileURL(const AppPaths& paths);
+    static std::optional<QString> filePath(const AppPaths& paths);
 
     // Compact UTF-8 JSON, keys in field order, absent optionals left out,
     // '/' written as "\/".

@@ -12,10 +12,13 @@
 #include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include "platform/Text.h"
 
@@ -30,6 +33,22 @@ std::atomic<int> g_faultError{0};
 constexpr char kTemporaryInfix[] = ".tmp.";
 constexpr int kTemporaryTagLength = 6;
 constexpr char kTagAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::mutex g_gateMutex;
+std::condition_variable g_gateWake;
+bool g_gateShut = false;
+int g_gateWaiting = 0;
+
+// Held while a test's copy gate is shut; never for long, should the test
+// forget to open it.
+void passCopyGate() {
+    std::unique_lock lock(g_gateMutex);
+    if (!g_gateShut) return;
+    ++g_gateWaiting;
+    g_gateWake.notify_all();
+    g_gateWake.wait_for(lock, std::chrono::seconds(60), [] { return !g_gateShut; });
+    --g_gateWaiting;
+}
 
 // The errno an injected fault gives for `stage`, or 0.
 int injectedFault(WriteStage stage) {
@@ -168,10 +187,12 @@ WriteOutcome copyRegularFile(const QString& source, const QString& destination, 
                 return errno;
             }
             if (n == 0) return 0;
+            const bool first = total == 0;
             total += n;
             // Grown since the size check: the bound holds all the same.
             if (maxBytes && total > *maxBytes) return EFBIG;
             if (const int error = writeAll(out, buffer, n)) return error;
+            if (first) passCopyGate();
         }
     });
     ::close(in);
@@ -417,6 +438,28 @@ ScopedWriteFault::ScopedWriteFault(WriteStage stage, int error) {
 ScopedWriteFault::~ScopedWriteFault() {
     g_faultStage = kNoFault;
     g_faultError = 0;
+}
+
+ScopedCopyGate::ScopedCopyGate() {
+    std::lock_guard lock(g_gateMutex);
+    g_gateShut = true;
+}
+
+ScopedCopyGate::~ScopedCopyGate() {
+    open();
+}
+
+int ScopedCopyGate::waiting() {
+    std::lock_guard lock(g_gateMutex);
+    return g_gateWaiting;
+}
+
+void ScopedCopyGate::open() {
+    {
+        std::lock_guard lock(g_gateMutex);
+        g_gateShut = false;
+    }
+    g_gateWake.notify_all();
 }
 
 }  // namespace testing

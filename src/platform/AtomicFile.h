@@ -154,6 +154,21 @@ public:
     ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
 };
 
+// While one is shut, every copy of copyRegularFile waits after its first
+// bytes until it opens (or goes), as a copy from a slow disk would: a test
+// can act while a copy is under way, and see whether the copy stops.
+class ScopedCopyGate {
+public:
+    ScopedCopyGate();
+    ~ScopedCopyGate();
+    ScopedCopyGate(const ScopedCopyGate&) = delete;
+    ScopedCopyGate& operator=(const ScopedCopyGate&) = delete;
+
+    // The copies waiting at the gate now.
+    static int waiting();
+    void open();
+};
+
 }  // namespace testing
 
 }  // namespace corvane

@@ -44,7 +44,7 @@ AudioService::~AudioService() {
 
 // --- sound resolution -------------------------------------------------------
 
-std::optional<QString> AudioService::resolveSoundURL(const SoundSettings& sound) {
+std::optional<QString> AudioService::resolveSoundPath(const SoundSettings& sound) {
     switch (sound.source) {
     case SoundSource::builtIn:
         return std::nullopt;
@@ -65,13 +65,13 @@ std::optional<QString> AudioService::fallbackWarning(const SoundSettings& sound)
     case SoundSource::builtIn:
         return std::nullopt;
     case SoundSource::system:
-        if (!resolveSoundURL(sound))
+        if (!resolveSoundPath(sound))
             return tr("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.");
         return std::nullopt;
     case SoundSource::customFile:
         if (!sound.customFilePath || sound.customFilePath->isEmpty())
             return tr("Keine Datei gewählt – der integrierte Standardalarm wird verwendet.");
-        if (!resolveSoundURL(sound)) {
+        if (!resolveSoundPath(sound)) {
             // Something is there, but no file to play: a pipe, a socket, a
             // device or a folder is not "missing", and the user looks for
             // it in vain if told so.
@@ -94,7 +94,7 @@ std::unique_ptr<SoundPlayer> AudioService::makeTonePlayer(bool loop) {
 AudioService::MadePlayer AudioService::makePlayer(const SoundSettings& sound) {
     MadePlayer result;
     result.warning = fallbackWarning(sound);
-    if (const std::optional<QString> path = resolveSoundURL(sound)) {
+    if (const std::optional<QString> path = resolveSoundPath(sound)) {
         SoundPlayerResult made = factory_->fromFile(*path);
         QString error = made.error;
         if (made.player && made.player->duration() > 0.0) {

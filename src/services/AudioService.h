@@ -56,7 +56,7 @@ public:
 
     // The local file `sound` plays, if it is a system sound or own file that
     // exists as a regular file; none for the built-in tone.
-    static std::optional<QString> resolveSoundURL(const SoundSettings& sound);
+    static std::optional<QString> resolveSoundPath(const SoundSettings& sound);
     // Why `sound` will fall back to the built-in tone before even trying to
     // read it; none when the tone is chosen or the file is there.
     static std::optional<QString> fallbackWarning(const SoundSettings& sound);

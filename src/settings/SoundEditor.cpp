@@ -12,6 +12,7 @@
 #include "services/AudioService.h"
 #include "settings/kit/Bindings.h"
 #include "settings/kit/FormGrid.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "settings/kit/ReflowRow.h"
 #include "settings/kit/WrappingCheckBox.h"
 #include "shell/components/TextLines.h"
@@ -102,6 +103,10 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     choiceBox->addStretch(0);
     grid_->addRow(choice_);
 
+    busy_ = new ImportBusyRow;
+    connect(busy_, &ImportBusyRow::cancelRequested, this, [this] { model_.cancelSoundImport(slot_); });
+    busyRow_ = grid_->addRow(busy_);
+
     // Why the file picked last could not be taken over, under the row it
     // was picked in.
     importProblem_ = new WarningText;
@@ -149,6 +154,7 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     connect(&model_, &AppModel::previewProblemChanged, this,
             [this] { previewProblem_->setWarning(model_.previewProblem(slot_)); });
     connect(&model_, &AppModel::importProblemsChanged, this, &SoundEditor::refresh);
+    connect(&model_, &AppModel::importsInProgressChanged, this, &SoundEditor::refresh);
     refresh();
     refreshTestButton();
     previewProblem_->setWarning(model_.previewProblem(slot_));
@@ -192,6 +198,10 @@ void SoundEditor::refresh() {
     label->setFullText(path.isEmpty() ? tr("Keine Datei ausgewählt") : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
                        path.isEmpty());
     label->setToolTip(path);
+
+    busy_->setFileName(sound->source == SoundSource::customFile ? model_.soundImportInProgress(slot_)
+                                                                : std::nullopt);
+    grid_->setRowVisible(busyRow_, busy_->busy());
 
     const std::optional<QString> importProblem =
         sound->source == SoundSource::customFile ? model_.soundImportProblem(slot_) : std::nullopt;

@@ -13,6 +13,7 @@ namespace corvane {
 
 class Caption;
 class FormGrid;
+class ImportBusyRow;
 class ThemedButton;
 class WarningText;
 
@@ -42,6 +43,8 @@ public:
     // Why the last file picked here could not be taken over.
     WarningText* importProblem() const { return importProblem_; }
     bool importProblemShown() const;
+    // The copy of the file picked last, while it runs.
+    ImportBusyRow* importBusy() const { return busy_; }
     QSlider* volumeSlider() const { return volume_; }
     QLabel* volumeText() const { return volumeText_; }
     QCheckBox* loopBox() const { return loop_; }
@@ -72,6 +75,8 @@ private:
     QLabel* fileLabel_;
     ThemedButton* browse_;
     WarningText* importProblem_;
+    ImportBusyRow* busy_;
+    int busyRow_ = -1;
     WarningText* warning_;
     QSlider* volume_;
     QLabel* volumeText_;

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     const corvane::AppPaths paths = corvane::AppPaths::fromEnvironment();
     corvane::SystemClock& clock = corvane::SystemClock::instance();
     corvane::SystemTimeZoneProvider& zones = corvane::SystemTimeZoneProvider::instance();
-    const corvane::ClockProvider provider(corvane::WidgetSnapshot::fileURL(paths), clock, zones);
+    const corvane::ClockProvider provider(corvane::WidgetSnapshot::filePath(paths), clock, zones);
 
     corvane::SystemWallClockAlarm alarm;
     corvane::TimelineRunner runner(provider, clock, alarm);

@@ -101,8 +101,8 @@ TEST(HeicDial, APathNamingAPipeOrAFolderGivesNoImageWithoutWaiting) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("dial.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_TRUE(AppModel::decodeDialImage(fifo, 512).isNull());
-    EXPECT_TRUE(AppModel::decodeDialImage(dir.path(), 512).isNull());
+    EXPECT_TRUE(MediaLibrary::decodeDialImage(fifo, 512).isNull());
+    EXPECT_TRUE(MediaLibrary::decodeDialImage(dir.path(), 512).isNull());
 }
 
 // "Not found" sends the user looking for a file; it is said only where

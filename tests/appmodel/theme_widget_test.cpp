@@ -248,10 +248,10 @@ TEST(DialImages, PerClockImagesLoadOncePerPathAndAreScaled) {
     ModelHarness::settle();
     EXPECT_EQ(m.clockImages().at(png).size(), QSize(64, 32));
 
-    EXPECT_EQ(AppModel::decodeDialImage(png, 4).size(), QSize(4, 4));
+    EXPECT_EQ(MediaLibrary::decodeDialImage(png, 4).size(), QSize(4, 4));
     const QString wide = writeImage(h.dir.filePath(QStringLiteral("breit.png")), 1000, 500);
-    EXPECT_EQ(AppModel::decodeDialImage(wide, 256).size(), QSize(256, 128));
-    EXPECT_TRUE(AppModel::decodeDialImage(h.dir.filePath(QStringLiteral("fehlt.png")), 256).isNull());
+    EXPECT_EQ(MediaLibrary::decodeDialImage(wide, 256).size(), QSize(256, 128));
+    EXPECT_TRUE(MediaLibrary::decodeDialImage(h.dir.filePath(QStringLiteral("fehlt.png")), 256).isNull());
 }
 
 // --- Zone change ------------------------------------------------------------------------

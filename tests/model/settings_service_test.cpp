@@ -349,7 +349,7 @@ TEST_F(SettingsServiceTest, ImportCopiesIntoTheMediaFolderOrSaysWhyNot) {
     const QString picked = root.path() + QStringLiteral("/Auswahl/Mein Wecker.MP3");
     writeFile(picked, "RIFF....");
     SettingsService service(paths);
-    const auto imported = service.importSoundFile(picked, u"ton");
+    const auto imported = service.importPickedFile(picked, u"ton");
     ASSERT_TRUE(imported);
     const QFileInfo info(*imported);
     EXPECT_EQ(info.absolutePath(), service.mediaDirectory());
@@ -361,7 +361,7 @@ TEST_F(SettingsServiceTest, ImportCopiesIntoTheMediaFolderOrSaysWhyNot) {
 
     for (const QString& bad :
          {root.path() + QStringLiteral("/fehlt.wav"), root.path() + QStringLiteral("/Auswahl")}) {
-        EXPECT_FALSE(service.importSoundFile(bad, u"zifferblatt")) << bad.toStdString();
+        EXPECT_FALSE(service.importPickedFile(bad, u"zifferblatt")) << bad.toStdString();
         ASSERT_TRUE(service.lastError());
         EXPECT_TRUE(
             service.lastError()->startsWith(QStringLiteral("Datei konnte nicht übernommen werden: ")));
@@ -475,7 +475,7 @@ TEST_F(SettingsServiceTest, CleanupDeletesNothingThroughALinkOrInWhatIsNoFolder)
         if (c.what == std::string("a link to a folder")) {
             const QString picked = scratch.path() + QStringLiteral("/Gong.wav");
             writeFile(picked, "RIFF");
-            const std::optional<QString> imported = service.importSoundFile(picked, u"ton");
+            const std::optional<QString> imported = service.importPickedFile(picked, u"ton");
             ASSERT_TRUE(imported);
             EXPECT_EQ(readFile(elsewhere + QStringLiteral("/Musik/") + QFileInfo(*imported).fileName()), "RIFF");
         }
@@ -512,7 +512,7 @@ TEST_F(SettingsServiceTest, ImportRefusesAFileOverItsBoundBeforeCopying) {
     std::optional<QString> imported;
     QElapsedTimer took;
     took.start();
-    imported = service.importSoundFile(picked, u"ton", &failure, qint64(512) * 1024 * 1024);
+    imported = service.importPickedFile(picked, u"ton", &failure, qint64(512) * 1024 * 1024);
     EXPECT_LT(took.elapsed(), 100);
     EXPECT_FALSE(imported);
     EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: Die Datei ist zu groß (5 GB, höchstens 512 MB)"));
@@ -522,8 +522,8 @@ TEST_F(SettingsServiceTest, ImportRefusesAFileOverItsBoundBeforeCopying) {
     // At the bound it is taken.
     const QString small = root.path() + QStringLiteral("/Gong.wav");
     writeFile(small, QByteArray(1000, 'x'));
-    EXPECT_TRUE(service.importSoundFile(small, u"ton", &failure, 1000));
-    EXPECT_FALSE(service.importSoundFile(small, u"ton", &failure, 999));
+    EXPECT_TRUE(service.importPickedFile(small, u"ton", &failure, 1000));
+    EXPECT_FALSE(service.importPickedFile(small, u"ton", &failure, 999));
 }
 
 TEST_F(SettingsServiceTest, AnImportRightAfterACleanupSurvivesWhileWritesAreQueued) {
@@ -537,7 +537,7 @@ TEST_F(SettingsServiceTest, AnImportRightAfterACleanupSurvivesWhileWritesAreQueu
     for (int i = 0; i < 20; ++i)
         service.writeAndNotify(SettingsService::encode(settingsNamed(QString::number(i))), [](bool, auto) {});
     service.cleanupMedia({});
-    const std::optional<QString> imported = service.importSoundFile(picked, u"ton");
+    const std::optional<QString> imported = service.importPickedFile(picked, u"ton");
     service.waitUntilIdle();
 
     ASSERT_TRUE(imported);
@@ -713,7 +713,7 @@ TEST_F(SettingsServiceTest, AFolderOfTheChainThatIsNoFolderStopsTheWriteWithItsC
                 writeFile(picked, "RIFF");
                 std::optional<QString> failure;
                 ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {
-                    EXPECT_FALSE(service.importSoundFile(picked, u"ton", &failure));
+                    EXPECT_FALSE(service.importPickedFile(picked, u"ton", &failure));
                 }));
                 EXPECT_EQ(failure, QStringLiteral("Datei konnte nicht übernommen werden: ") + folderMessage);
             } else {
@@ -967,7 +967,7 @@ TEST_F(SettingsServiceTest, ImportNeverOpensWhatIsNotARegularFile) {
         ASSERT_TRUE(corvane::test::makeOddity(what, picked, scratch.path() + QStringLiteral("/x")));
         std::optional<QString> imported;
         ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5),
-                                              [&] { imported = service.importSoundFile(picked, u"ton"); }));
+                                              [&] { imported = service.importPickedFile(picked, u"ton"); }));
         EXPECT_FALSE(imported);
         ASSERT_TRUE(service.lastError());
         EXPECT_EQ(*service.lastError(),
@@ -979,7 +979,7 @@ TEST_F(SettingsServiceTest, ImportNeverOpensWhatIsNotARegularFile) {
     writeFile(picked, QByteArray(100000, 'x'));
     {
         corvane::testing::ScopedWriteFault fault(WriteStage::write, ENOSPC);
-        EXPECT_FALSE(service.importSoundFile(picked, u"ton"));
+        EXPECT_FALSE(service.importPickedFile(picked, u"ton"));
     }
     EXPECT_EQ(*service.lastError(), QStringLiteral("Datei konnte nicht übernommen werden: Kein Speicherplatz mehr frei"));
     EXPECT_TRUE(corvane::test::entriesOf(service.mediaDirectory()).isEmpty());

@@ -71,7 +71,7 @@ class WidgetSnapshotFile : public ::testing::Test {
 protected:
     QTemporaryDir root;
     AppPaths paths = AppPaths::under(root.path() + QStringLiteral("/deeper/still"));
-    QString file() const { return *WidgetSnapshot::fileURL(paths); }
+    QString file() const { return *WidgetSnapshot::filePath(paths); }
 };
 
 }  // namespace
@@ -324,7 +324,7 @@ TEST_F(WidgetSnapshotFile, ReportsFailureWithoutWriting) {
     // No shared folder at all.
     AppPaths none = paths;
     none.sharedFolder.clear();
-    EXPECT_EQ(WidgetSnapshot::fileURL(none), std::nullopt);
+    EXPECT_EQ(WidgetSnapshot::filePath(none), std::nullopt);
     EXPECT_FALSE(WidgetSnapshot::write(sample(), none));
     EXPECT_EQ(WidgetSnapshot::read(none), std::nullopt);
 
@@ -361,12 +361,12 @@ TEST_F(WidgetSnapshotFile, AFailingWriteKeepsThePreviousSnapshot) {
     if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a tmpfs";
     const AppPaths onDisk = AppPaths::under(disk.path());
     ASSERT_TRUE(WidgetSnapshot::write(sample(), onDisk));
-    const QByteArray before = readAll(*WidgetSnapshot::fileURL(onDisk));
+    const QByteArray before = readAll(*WidgetSnapshot::filePath(onDisk));
     disk.fill();
     WidgetSnapshot many = sample();
     for (int i = 0; i < 200; ++i) many.clocks.push_back(sample().clocks.front());
     EXPECT_FALSE(WidgetSnapshot::write(many, onDisk));
-    EXPECT_EQ(readAll(*WidgetSnapshot::fileURL(onDisk)), before);
+    EXPECT_EQ(readAll(*WidgetSnapshot::filePath(onDisk)), before);
     EXPECT_EQ(corvane::test::entriesOf(onDisk.sharedFolder), QStringList{"widget.json"});
 }
 
@@ -379,7 +379,7 @@ TEST_F(WidgetSnapshotFile, OddThingsUnderItsNameAreReplacedNotWrittenThrough) {
         const AppPaths here = AppPaths::under(scratch.path());
         const QString elsewhere = scratch.path() + QStringLiteral("/anderswo");
         ASSERT_TRUE(QDir().mkpath(here.sharedFolder));
-        const QString target = *WidgetSnapshot::fileURL(here);
+        const QString target = *WidgetSnapshot::filePath(here);
         ASSERT_TRUE(corvane::test::makeOddity(what, target, elsewhere));
         bool written = false;
         ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {

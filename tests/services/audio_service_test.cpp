@@ -115,10 +115,10 @@ TEST_F(AudioServiceTest, FallbackWarningsNameWhyTheToneWillPlay) {
         EXPECT_EQ(AudioService::fallbackWarning(s), c.warning);
         // A sound either resolves to a file or carries a warning, never both.
         if (c.source != SoundSource::builtIn) {
-            EXPECT_NE(AudioService::resolveSoundURL(s).has_value(), c.warning.has_value());
+            EXPECT_NE(AudioService::resolveSoundPath(s).has_value(), c.warning.has_value());
         }
     }
-    EXPECT_EQ(AudioService::resolveSoundURL(ownFile()), song);
+    EXPECT_EQ(AudioService::resolveSoundPath(ownFile()), song);
 }
 
 TEST_F(AudioServiceTest, ChannelsAreIndependentAndReplacingSendsNoEnd) {

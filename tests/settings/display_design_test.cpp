@@ -9,11 +9,15 @@
 #include <QTest>
 
 #include "DisplayHost.h"
+#include "HostileFiles.h"
+#include "TestWait.h"
+#include "platform/AtomicFile.h"
 #include "settings/display/ClockDesignButton.h"
 #include "settings/display/ClockDesignPanel.h"
 #include "settings/display/ClocksCard.h"
 #include "settings/display/DesignTile.h"
 #include "settings/kit/ColorButton.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -349,5 +353,45 @@ TEST(ClockDesignPanel, AFailedImageImportShowsWhyUntilAGoodPickOrAnotherTile) {
     EXPECT_FALSE(panel->importProblem()->isVisible());
     EXPECT_TRUE(m.settings().clocks[0].dialImagePath);
     EXPECT_EQ(selectedOf(*panel), kImage);
+    panel->hide();
+}
+
+// While the image picked for a clock is copied, its panel names it; a style
+// tile clicked meanwhile wins, and the copy does not stay.
+TEST(ClockDesignPanel, WhileAnImageIsCopiedThePanelSaysSoAndTheNextChoiceWins) {
+    DisplayHost h;
+    FakeChooser* answers = &h.fakeChooser();
+    AppModel& m = h.start(withClocks({clockIn("Asia/Tokyo"), clockIn("Europe/London")}));
+    auto* card = h.show(new ClocksCard(m));
+    ClockDesignButton* button = card->row(0)->designButton();
+    button->openPanel();
+    ClockDesignPanel* panel = button->panel();
+    ASSERT_TRUE(panel->isVisible());
+    ImportBusyRow* busy = panel->importBusy();
+    EXPECT_FALSE(busy->isVisible());
+    answers->answers = {writePng(h.dir.filePath(QStringLiteral("Urlaub am Meer.png")))};
+    corvane::testing::ScopedCopyGate gate;
+
+    QTest::mouseClick(panel->tile(kImage), Qt::LeftButton);
+    ASSERT_TRUE(
+        corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->label()->text(), QStringLiteral("„Urlaub am Meer.png“ wird übernommen …"));
+    EXPECT_TRUE(busy->cancelButton()->isVisible());
+    // Only the clock it was picked for is busy.
+    EXPECT_EQ(m.clockImageImportInProgress(m.settings().clocks[1].id), std::nullopt);
+    h.shoot(panel, "design-panel-copying");
+
+    QTest::mouseClick(panel->tile(styleTile(DialStyle::roman)), Qt::LeftButton);
+    EXPECT_FALSE(busy->isVisible());
+    gate.open();
+    h.settle();
+    const ClockEntry& clock = m.settings().clocks[0];
+    EXPECT_EQ(clock.dialStyle, DialStyle::roman);
+    EXPECT_EQ(clock.dialImagePath, std::nullopt);
+    EXPECT_EQ(selectedOf(*panel), styleTile(DialStyle::roman));
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(corvane::test::entriesOf(h.mediaFolder()), QStringList());
     panel->hide();
 }

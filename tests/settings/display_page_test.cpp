@@ -12,10 +12,14 @@
 #include <QTest>
 
 #include "DisplayHost.h"
+#include "HostileFiles.h"
+#include "TestWait.h"
+#include "platform/AtomicFile.h"
 #include "platform/Fonts.h"
 #include "settings/display/DesignTile.h"
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DisplayPage.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -230,4 +234,49 @@ TEST(DialGallery, AFailedImportShowsWhyUnderTheImageRow) {
     h.settle();
     EXPECT_EQ(card->warning()->text(), QStringLiteral("Bilddatei konnte nicht gelesen werden (Keine gewöhnliche "
                                                       "Datei) – das gewählte Design wird angezeigt."));
+}
+
+// While the picked image is copied, the image row names it and offers to
+// cancel; a style chosen meanwhile wins, and neither copy stays.
+TEST(DialGallery, WhileAnImageIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
+    DisplayHost h;
+    FakeChooser* answers = &h.fakeChooser();
+    AppModel& m = h.start(ModelHarness::quietSettings());
+    auto* card = h.show(new DialGalleryCard(m), QSize(400, 700));
+    ImportBusyRow* busy = card->importBusy();
+    EXPECT_FALSE(busy->isVisible());
+    const QString photo = writePng(h.dir.filePath(QStringLiteral("Foto.png")));
+    answers->answers = {photo, photo};
+    corvane::testing::ScopedCopyGate gate;
+    const auto held = [](int copies) {
+        return corvane::test::waitUntil([&] { return corvane::testing::ScopedCopyGate::waiting() == copies; },
+                                        10000);
+    };
+
+    QTest::mouseClick(card->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(held(1));
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->label()->text(), QStringLiteral("„Foto.png“ wird übernommen …"));
+    EXPECT_TRUE(busy->cancelButton()->isVisible());
+    EXPECT_TRUE(busy->cancelButton()->focusPolicy() & Qt::TabFocus);
+    h.shoot(card, "dial-gallery-copying");
+
+    QTest::mouseClick(card->tile(int(DialStyle::roman)), Qt::LeftButton);
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(card->tile(int(DialStyle::roman))->selected());
+
+    QTest::mouseClick(card->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(held(2));
+    ASSERT_TRUE(busy->isVisible());
+    QTest::mouseClick(busy->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(busy->isVisible());
+
+    gate.open();
+    h.settle();
+    EXPECT_FALSE(m.settings().useCustomDial);
+    EXPECT_EQ(m.settings().dialStyle, DialStyle::roman);
+    EXPECT_EQ(m.settings().dialImagePath, std::nullopt);
+    EXPECT_TRUE(card->tile(int(DialStyle::roman))->selected());
+    EXPECT_FALSE(card->tile(kImage)->selected());
+    EXPECT_EQ(corvane::test::entriesOf(h.mediaFolder()), QStringList());
 }

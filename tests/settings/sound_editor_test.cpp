@@ -11,8 +11,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "HostileFiles.h"
+#include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "platform/AtomicFile.h"
 #include "settings/SoundEditor.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -308,4 +312,46 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     EXPECT_FALSE(editor->importProblemShown());
     EXPECT_FALSE(editor->importProblem()->isVisible());
     EXPECT_TRUE(editor->fileLabel()->toolTip().startsWith(h.mediaFolder()));
+}
+
+// While the picked sound is copied, the file row names it and offers to
+// cancel; the built-in tone chosen meanwhile stays chosen.
+TEST(SoundEditor, WhileASoundIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
+    EditorHarness h;
+    FakeChooser* answers = &h.fakeChooser();
+    h.make();
+    SoundEditor* editor = h.add(kAlarm0);
+    h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
+    h.host.show();
+    h.settle();
+    ImportBusyRow* busy = editor->importBusy();
+    EXPECT_FALSE(busy->isVisible());
+    const QString picked = h.dir.path() + QStringLiteral("/Morgenstimmung.wav");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), picked));
+    answers->answers = {picked};
+    corvane::testing::ScopedCopyGate gate;
+
+    editor->browseButton()->click();
+    ASSERT_TRUE(
+        corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->label()->text(), QStringLiteral("„Morgenstimmung.wav“ wird übernommen …"));
+    EXPECT_TRUE(busy->cancelButton()->isVisible());
+
+    // As the list does it; no settling, which would wait for the held copy.
+    const int builtIn = editor->sourcePicker()->findData(int(SoundSource::builtIn));
+    editor->sourcePicker()->setCurrentIndex(builtIn);
+    Q_EMIT editor->sourcePicker()->activated(builtIn);
+    EXPECT_FALSE(busy->isVisible());
+
+    gate.open();
+    h.settle();
+    EXPECT_EQ(h.sound(kAlarm0).source, SoundSource::builtIn);
+    EXPECT_EQ(h.sound(kAlarm0).customFilePath, std::nullopt);
+    EXPECT_EQ(editor->sourcePicker()->currentIndex(), builtIn);
+    EXPECT_EQ(corvane::test::entriesOf(h.mediaFolder()), QStringList());
+
+    // Back on the own file: nothing is being copied there any more.
+    h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
+    EXPECT_FALSE(busy->isVisible());
 }

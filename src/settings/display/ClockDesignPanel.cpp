@@ -10,6 +10,7 @@
 #include "platform/Uuid.h"
 #include "settings/display/DesignTile.h"
 #include "settings/kit/ColorButton.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/Theme.h"
 #include "shell/components/ThemedButton.h"
@@ -121,6 +122,10 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
         });
     }
     layout->addLayout(grid);
+    busy_ = new ImportBusyRow(this);
+    connect(busy_, &ImportBusyRow::cancelRequested, this,
+            [this] { model_.cancelClockImageImport(clockID_); });
+    layout->addWidget(busy_);
     // Why the image picked last could not be taken over.
     importProblem_ = new WarningText(std::nullopt, this);
     layout->addWidget(importProblem_);
@@ -175,6 +180,7 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     connect(&model_, &AppModel::dialImageChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::clockImagesChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::importProblemsChanged, this, &ClockDesignPanel::refresh);
+    connect(&model_, &AppModel::importsInProgressChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::themeChanged, colorButton_, qOverload<>(&QWidget::update));
     refresh();
 }
@@ -255,6 +261,7 @@ void ClockDesignPanel::refresh() {
         swatch->setSelected(c.faceColor && c.faceColor->compare(swatch->hex(), Qt::CaseInsensitive) == 0);
     reset_->setEnabled(c.dialStyle || c.dialImagePath || c.faceColor);
     importProblem_->setWarning(model_.clockImageImportProblem(clockID_));
+    busy_->setFileName(model_.clockImageImportInProgress(clockID_));
 }
 
 }  // namespace corvane

@@ -16,6 +16,7 @@ namespace corvane {
 class AppModel;
 class ColorButton;
 class DesignTile;
+class ImportBusyRow;
 class ThemedButton;
 class ThemedLabel;
 class WarningText;
@@ -75,6 +76,8 @@ public:
     ThemedButton* applyAllButton() const { return applyAll_; }
     // Why the image picked last could not be taken over.
     WarningText* importProblem() const { return importProblem_; }
+    // The copy of the image picked last, while it runs.
+    ImportBusyRow* importBusy() const { return busy_; }
     QString headerText() const;
 
 private:
@@ -88,6 +91,7 @@ private:
     ThemedLabel* header_;
     std::vector<DesignTile*> tiles_;
     WarningText* importProblem_;
+    ImportBusyRow* busy_;
     QCheckBox* colorToggle_;
     ColorButton* colorButton_;
     std::vector<SwatchButton*> swatches_;

@@ -6,6 +6,7 @@
 
 #include "appmodel/AppModel.h"
 #include "settings/display/DesignTile.h"
+#include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -57,6 +58,9 @@ DialGalleryCard::DialGalleryCard(AppModel& model, QWidget* parent)
     imageRow->addWidget(choose_);
     imageRow->addStretch(1);
     contentLayout()->addLayout(imageRow);
+    busy_ = new ImportBusyRow(this);
+    connect(busy_, &ImportBusyRow::cancelRequested, this, [this] { model_.cancelSharedImageImport(); });
+    contentLayout()->addWidget(busy_);
     // Why the image picked last could not be taken over.
     importProblem_ = new WarningText(std::nullopt, this);
     contentLayout()->addWidget(importProblem_);
@@ -69,6 +73,7 @@ DialGalleryCard::DialGalleryCard(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::settingsChanged, this, &DialGalleryCard::refresh);
     connect(&model_, &AppModel::dialImageChanged, this, &DialGalleryCard::refresh);
     connect(&model_, &AppModel::importProblemsChanged, this, &DialGalleryCard::refresh);
+    connect(&model_, &AppModel::importsInProgressChanged, this, &DialGalleryCard::refresh);
     refresh();
 }
 
@@ -110,6 +115,7 @@ void DialGalleryCard::refresh() {
     }
     warning_->setWarning(model_.dialImageWarning());
     importProblem_->setWarning(model_.sharedImageImportProblem());
+    busy_->setFileName(model_.sharedImageImportInProgress());
 }
 
 }  // namespace corvane

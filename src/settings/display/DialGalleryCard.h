@@ -8,6 +8,7 @@ namespace corvane {
 
 class AppModel;
 class DesignTile;
+class ImportBusyRow;
 class ThemedButton;
 class WarningText;
 
@@ -25,6 +26,8 @@ public:
     WarningText* warning() const { return warning_; }
     // Why the image picked last could not be taken over.
     WarningText* importProblem() const { return importProblem_; }
+    // The copy of the image picked last, while it runs.
+    ImportBusyRow* importBusy() const { return busy_; }
     ThemedButton* chooseButton() const { return choose_; }
 
     // The "Eigenes Bild" tile: the stored image again when its file is still
@@ -39,6 +42,7 @@ private:
     WarningText* warning_;
     ThemedButton* choose_;
     WarningText* importProblem_;
+    ImportBusyRow* busy_;
 };
 
 }  // namespace corvane

@@ -1,0 +1,334 @@
+#include "appmodel/MediaLibrary.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QThreadPool>
+#include <algorithm>
+#include <utility>
+
+#include "model/SettingsService.h"
+#include "platform/FileChooser.h"
+#include "platform/Text.h"
+#include "platform/system/ImageFile.h"
+
+namespace corvane {
+
+namespace {
+
+const SoundSettings* soundAt(const AppSettings& settings, const MediaPlace& place) {
+    if (place.index < 0) return nullptr;
+    const std::size_t i = std::size_t(place.index);
+    if (place.kind == MediaPlace::Kind::alarmSound)
+        return i < settings.alarms.size() ? &settings.alarms[i].sound : nullptr;
+    return i < settings.countdowns.size() ? &settings.countdowns[i].sound : nullptr;
+}
+
+// Every media file the settings name: dial images and own sounds.
+QStringList namedFiles(const AppSettings& settings) {
+    QStringList named;
+    for (const ClockEntry& clock : settings.clocks)
+        if (clock.dialImagePath) named << *clock.dialImagePath;
+    if (settings.dialImagePath) named << *settings.dialImagePath;
+    for (const AlarmSettings& alarm : settings.alarms)
+        if (alarm.sound.customFilePath) named << *alarm.sound.customFilePath;
+    for (const CountdownSettings& countdown : settings.countdowns)
+        if (countdown.sound.customFilePath) named << *countdown.sound.customFilePath;
+    return named;
+}
+
+}  // namespace
+
+MediaLibrary::MediaLibrary(SettingsService& service, FileChooser* chooser, const AppSettings& settings,
+                           QObject* parent)
+    : QObject(parent), m_service(service), m_chooser(chooser), m_settings(settings) {}
+
+MediaLibrary::~MediaLibrary() {
+    // A copy still under way has nobody left to take it.
+    for (auto& [place, copy] : m_copies) copy.cancel->store(true);
+}
+
+// ---------------------------------------------------------------------------
+// Picks
+
+MediaLibrary::PlaceValue MediaLibrary::valueOf(const AppSettings& settings, const MediaPlace& place) {
+    PlaceValue value;
+    switch (place.kind) {
+        case MediaPlace::Kind::sharedDial:
+            value.exists = true;
+            value.path = settings.dialImagePath;
+            value.choice = int(settings.dialStyle);
+            value.setting = settings.useCustomDial ? 1 : 0;
+            break;
+        case MediaPlace::Kind::clock:
+            for (const ClockEntry& clock : settings.clocks) {
+                if (clock.id != place.clockID) continue;
+                value.exists = true;
+                value.path = clock.dialImagePath;
+                value.choice = clock.dialStyle ? int(*clock.dialStyle) : -1;
+                break;
+            }
+            break;
+        case MediaPlace::Kind::alarmSound:
+        case MediaPlace::Kind::countdownSound:
+            if (const SoundSettings* sound = soundAt(settings, place)) {
+                value.exists = true;
+                value.path = sound->customFilePath;
+                value.choice = int(sound->source);
+                value.name = sound->systemSoundName;
+            }
+            break;
+    }
+    return value;
+}
+
+void MediaLibrary::pick(const FileRequest& request, QStringView prefix, qint64 maxBytes,
+                        const MediaPlace& place, SettingsService::ImportProbe probe,
+                        std::function<void(const QString& path)> use) {
+    if (!m_chooser) return;
+    const std::optional<QString> picked = m_chooser->chooseFile(request);
+    // Cancelling says nothing new about the place: an earlier failure stays.
+    if (!picked || picked->isEmpty()) return;
+    // Of two picks for one place the later one counts, whichever copy would
+    // end first.
+    drop(place);
+    Copy& copy = m_copies[place];
+    copy.pick = ++m_lastPick;
+    copy.fileName = QFileInfo(*picked).fileName();
+    copy.value = valueOf(m_settings, place);
+    // The service is the model's, as this library is, and runs no completion
+    // once it is gone or the copy was cancelled.
+    copy.cancel = m_service.importInBackground(
+        *picked, prefix, maxBytes,
+        [this, place, pick = copy.pick, use = std::move(use)](const std::optional<QString>& path,
+                                                              const std::optional<QString>& failure) {
+            copyEnded(place, pick, path, failure, use);
+        },
+        std::move(probe));
+    Q_EMIT importsInProgressChanged();
+}
+
+void MediaLibrary::copyEnded(const MediaPlace& place, quint64 pick, const std::optional<QString>& path,
+                             const std::optional<QString>& failure,
+                             const std::function<void(const QString&)>& use) {
+    const auto it = m_copies.find(place);
+    const bool current = it != m_copies.end() && it->second.pick == pick;
+    // Taking the copy over now would undo what the user did since the pick.
+    const bool unchanged = current && it->second.value == valueOf(m_settings, place);
+    if (current) {
+        m_copies.erase(it);
+        Q_EMIT importsInProgressChanged();
+    }
+    if (!unchanged) {
+        if (path) m_service.removeMedia({*path});
+        return;
+    }
+    setProblem(place, path ? std::nullopt : failure);
+    if (path) use(*path);
+}
+
+bool MediaLibrary::drop(const MediaPlace& place) {
+    const auto it = m_copies.find(place);
+    if (it == m_copies.end()) return false;
+    it->second.cancel->store(true);
+    m_copies.erase(it);
+    return true;
+}
+
+void MediaLibrary::cancel(const MediaPlace& place) {
+    if (drop(place)) Q_EMIT importsInProgressChanged();
+}
+
+std::optional<QString> MediaLibrary::inProgress(const MediaPlace& place) const {
+    const auto it = m_copies.find(place);
+    if (it == m_copies.end()) return std::nullopt;
+    return it->second.fileName;
+}
+
+void MediaLibrary::setProblem(const MediaPlace& place, const std::optional<QString>& message) {
+    const auto it = m_problems.find(place);
+    if (message) {
+        if (it != m_problems.end() && it->second == *message) return;
+        m_problems[place] = *message;
+    } else {
+        if (it == m_problems.end()) return;
+        m_problems.erase(it);
+    }
+    Q_EMIT importProblemsChanged();
+}
+
+std::optional<QString> MediaLibrary::problem(const MediaPlace& place) const {
+    const auto it = m_problems.find(place);
+    if (it == m_problems.end()) return std::nullopt;
+    return it->second;
+}
+
+void MediaLibrary::settingsChanged(const AppSettings& old) {
+    const AppSettings& now = m_settings;
+    if (old.useCustomDial != now.useCustomDial || old.dialImagePath != now.dialImagePath) loadDialImage();
+    if (old.clocks != now.clocks) loadClockImages();
+
+    bool problemsDropped = false;
+    for (auto it = m_problems.begin(); it != m_problems.end();) {
+        if (valueOf(old, it->first) != valueOf(now, it->first)) {
+            it = m_problems.erase(it);
+            problemsDropped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (problemsDropped) Q_EMIT importProblemsChanged();
+
+    // The user chose something else for the place meanwhile: the copy would
+    // only be dropped once whole.
+    bool copiesDropped = false;
+    for (auto it = m_copies.begin(); it != m_copies.end();) {
+        if (it->second.value != valueOf(now, it->first)) {
+            it->second.cancel->store(true);
+            it = m_copies.erase(it);
+            copiesDropped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (copiesDropped) Q_EMIT importsInProgressChanged();
+
+    // A file replaced or cleared goes now, not at the next start.
+    if (old.clocks != now.clocks || old.dialImagePath != now.dialImagePath || old.alarms != now.alarms ||
+        old.countdowns != now.countdowns)
+        m_service.removeMedia(namedFiles(old), namedFiles(now));
+}
+
+void MediaLibrary::removeUnnamedMedia() {
+    m_service.cleanupMedia(namedFiles(m_settings));
+}
+
+// ---------------------------------------------------------------------------
+// Dial images
+
+int MediaLibrary::maxDialImageSide() {
+    int side = 0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QSize size = screen->size() * screen->devicePixelRatio();
+            side = std::max(side, std::min(size.width(), size.height()));
+        }
+    }
+    return side > 0 ? std::clamp(side, 512, 8192) : 2048;
+}
+
+SettingsService::ImportProbe MediaLibrary::pictureProbe() {
+    // Read as the dial will read it, at the size it will be read at, which
+    // only this thread can ask the screens for.
+    return [maxSide = maxDialImageSide()](const QString& copy, const QString&) {
+        return pictureRefusal(copy, maxSide, kMaxDialImageFileBytes);
+    };
+}
+
+QImage MediaLibrary::decodeDialImage(const QString& path, int maxSide) {
+    return readImageFile(path, maxSide, kMaxDialImageFileBytes).image;
+}
+
+void MediaLibrary::setDialImage(std::optional<QImage> image) {
+    const bool same = image.has_value() == m_dialImage.has_value() &&
+                      (!image || image->cacheKey() == m_dialImage->cacheKey());
+    if (same) return;
+    m_dialImage = std::move(image);
+    Q_EMIT dialImageChanged();
+}
+
+void MediaLibrary::loadDialImage() {
+    const std::optional<QString> path = m_settings.useCustomDial ? m_settings.dialImagePath : std::nullopt;
+    if (path == m_dialImageLoadedPath) return;
+    m_dialImageLoadedPath = path;
+    setDialImageFailed(false);
+    if (!path || path->isEmpty()) {
+        setDialImage(std::nullopt);
+        return;
+    }
+    QPointer<MediaLibrary> self(this);
+    const QString file = *path;
+    const int maxSide = maxDialImageSide();
+    QThreadPool::globalInstance()->start([self, file, maxSide]() mutable {
+        ImageFileRead read = readImageFile(file, maxSide, kMaxDialImageFileBytes);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = std::move(self), file, read = std::move(read)] {
+                if (self) self->dialImageDecoded(file, read.image, read.problem);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MediaLibrary::dialImageDecoded(const QString& path, const QImage& image, const QString& problem) {
+    // A result for a path no longer wanted is dropped.
+    if (m_dialImageLoadedPath != path) return;
+    m_dialImageProblem = problem;
+    setDialImage(image.isNull() ? std::nullopt : std::optional<QImage>(image));
+    setDialImageFailed(image.isNull());
+}
+
+void MediaLibrary::setDialImageFailed(bool failed) {
+    if (failed == m_dialImageFailed) return;
+    m_dialImageFailed = failed;
+    // The warning of the default-dial card depends on it.
+    Q_EMIT dialImageChanged();
+}
+
+void MediaLibrary::loadClockImages() {
+    QSet<QString> paths;
+    for (const ClockEntry& clock : m_settings.clocks)
+        if (clock.dialImagePath) paths.insert(*clock.dialImagePath);
+    const int maxSide = maxDialImageSide();
+    for (const QString& path : paths) {
+        if (m_clockImages.count(path) || m_clockImagesLoading.contains(path)) continue;
+        m_clockImagesLoading.insert(path);
+        QPointer<MediaLibrary> self(this);
+        QThreadPool::globalInstance()->start([self, path, maxSide]() mutable {
+            QImage image = decodeDialImage(path, maxSide);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self = std::move(self), path, image = std::move(image)] {
+                    if (self) self->clockImageDecoded(path, image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+}
+
+void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image) {
+    m_clockImagesLoading.remove(path);
+    // A failed decode stores nothing, so the next call tries again.
+    if (image.isNull()) return;
+    m_clockImages[path] = image;
+    Q_EMIT clockImagesChanged(path);
+}
+
+std::optional<QString> MediaLibrary::dialImageWarning() const {
+    if (!m_settings.useCustomDial) return std::nullopt;
+    const auto& path = m_settings.dialImagePath;
+    // A file that is there but cannot be read as an image is as good as
+    // gone: the clocks show the style, and the user is told so.
+    const bool unreadable = m_dialImageFailed && m_dialImageLoadedPath == path;
+    // "Not found" would send the user looking for a file that is there.
+    if (unreadable && !m_dialImageProblem.isEmpty())
+        return tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
+            .arg(asClause(m_dialImageProblem));
+    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
+    return tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
+}
+
+std::optional<QImage> MediaLibrary::clockImage(const ClockEntry& clock) const {
+    if (clock.dialImagePath) {
+        const auto it = m_clockImages.find(*clock.dialImagePath);
+        if (it == m_clockImages.end()) return std::nullopt;
+        return it->second;
+    }
+    if (!clock.dialStyle) return m_dialImage;
+    return std::nullopt;
+}
+
+}  // namespace corvane

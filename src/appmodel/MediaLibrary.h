@@ -1,0 +1,164 @@
+#pragma once
+
+// The files the user picks for the clocks and the sounds: each pick is copied
+// into the media folder off the main thread, and only a copy whose place is
+// still as it was at the pick is taken over, so a copy that ends late never
+// undoes what the user did meanwhile. It keeps why a pick failed, which
+// copies are under way, the decoded dial images, and removes the media files
+// that no setting names any more.
+//
+// Main thread only; the model owns it and tells it of every settings change.
+
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "model/Settings.h"
+#include "model/SettingsService.h"
+
+namespace corvane {
+
+class FileChooser;
+class SettingsService;
+struct FileRequest;
+
+// Where a file is picked for: the shared dial image, one clock's own image,
+// or the own file of an alarm's or a countdown's sound.
+struct MediaPlace {
+    enum class Kind { sharedDial, clock, alarmSound, countdownSound };
+    Kind kind = Kind::sharedDial;
+    QString clockID;  // for a clock
+    int index = 0;    // for a sound
+
+    static MediaPlace sharedDial() { return {}; }
+    static MediaPlace clock(const QString& id) { return {Kind::clock, id, 0}; }
+    static MediaPlace sound(bool alarm, int index) {
+        return {alarm ? Kind::alarmSound : Kind::countdownSound, QString(), index};
+    }
+
+    bool operator==(const MediaPlace&) const = default;
+    bool operator<(const MediaPlace& other) const {
+        return std::tie(kind, clockID, index) < std::tie(other.kind, other.clockID, other.index);
+    }
+};
+
+class MediaLibrary final : public QObject {
+    Q_OBJECT
+
+public:
+    // `settings` is the model's current value, read whenever a copy ends.
+    MediaLibrary(SettingsService& service, FileChooser* chooser, const AppSettings& settings,
+                 QObject* parent = nullptr);
+    ~MediaLibrary() override;
+
+    // Asks for a file and has it copied into the media folder off this
+    // thread; `use` gets the copy's path once it is there, when `place`
+    // still shows what it showed at the pick. A failure is kept for the
+    // place (problem()). A later pick for the same place, cancel(), or a
+    // change of the place meanwhile drops the copy and whatever it made. A
+    // file over `maxBytes` is refused before any copying.
+    // `probe` judges the copy before it is kept (SettingsService::importInBackground).
+    void pick(const FileRequest& request, QStringView prefix, qint64 maxBytes, const MediaPlace& place,
+              SettingsService::ImportProbe probe, std::function<void(const QString& path)> use);
+    // The name of the file whose copy for `place` is under way, if any.
+    std::optional<QString> inProgress(const MediaPlace& place) const;
+    // Stops the copy under way for `place`, if any; it leaves nothing behind.
+    void cancel(const MediaPlace& place);
+
+    // Why the file last picked for `place` could not be taken over. It stays
+    // until a pick there succeeds or what that place shows changes.
+    std::optional<QString> problem(const MediaPlace& place) const;
+
+    // Follows a change of the settings from `old`: drops the problems and
+    // the copies of places that changed, loads the dial images now wanted,
+    // and removes the copies no setting names any more.
+    void settingsChanged(const AppSettings& old);
+    // At start-up, when the settings name every file the user relies on:
+    // removes every imported file they do not name.
+    void removeUnnamedMedia();
+
+    // --- Dial images -------------------------------------------------------------
+    const std::optional<QImage>& dialImage() const { return m_dialImage; }
+    const std::optional<QString>& dialImageLoadedPath() const { return m_dialImageLoadedPath; }
+    const std::map<QString, QImage>& clockImages() const { return m_clockImages; }
+    void loadDialImage();
+    void loadClockImages();
+    // The warning of the default-dial card, if any.
+    std::optional<QString> dialImageWarning() const;
+    // The image a clock's dial shows instead of a drawn face, if any.
+    std::optional<QImage> clockImage(const ClockEntry& clock) const;
+    // Decoded images are scaled down to this side at most; a dial is never
+    // drawn larger than the largest screen.
+    static int maxDialImageSide();
+    static QImage decodeDialImage(const QString& path, int maxSide);
+    // Refuses a picked picture that the dial would not read.
+    static SettingsService::ImportProbe pictureProbe();
+    // The largest file decodeDialImage reads, and so the largest picture a
+    // pick takes over. Qt's readers refuse an image whose pixels would take
+    // more than their allocation limit (128 MB in Qt 6.4), the HEIF reader
+    // one of more than 16384 × 16384 pixels (1 GB); a JPEG, PNG or HEIC file
+    // holds fewer bytes than the pixels it decodes to, an uncompressed PNG
+    // about as many. So a larger file is no picture any of them turns into
+    // a dial, with room left for the largest HEIC.
+    static constexpr qint64 kMaxDialImageFileBytes = qint64(256) * 1024 * 1024;
+
+Q_SIGNALS:
+    void dialImageChanged();
+    void clockImagesChanged(const QString& path);
+    void importProblemsChanged();
+    void importsInProgressChanged();
+
+private:
+    // What a place shows: equal values mean nothing the user sees there
+    // changed. A clock that is gone has no value.
+    struct PlaceValue {
+        bool exists = false;
+        std::optional<QString> path;
+        int choice = -1;              // the style, or the sound's source
+        int setting = -1;             // the shared image switched on
+        std::optional<QString> name;  // the system sound
+        bool operator==(const PlaceValue&) const = default;
+    };
+    static PlaceValue valueOf(const AppSettings& settings, const MediaPlace& place);
+
+    struct Copy {
+        quint64 pick = 0;
+        QString fileName;
+        PlaceValue value;  // at the pick
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+    void copyEnded(const MediaPlace& place, quint64 pick, const std::optional<QString>& path,
+                   const std::optional<QString>& failure, const std::function<void(const QString&)>& use);
+    // Stops the copy, if any; true when there was one.
+    bool drop(const MediaPlace& place);
+    void setProblem(const MediaPlace& place, const std::optional<QString>& message);
+    void setDialImage(std::optional<QImage> image);
+    void setDialImageFailed(bool failed);
+    void dialImageDecoded(const QString& path, const QImage& image, const QString& problem);
+    void clockImageDecoded(const QString& path, const QImage& image);
+
+    SettingsService& m_service;
+    FileChooser* m_chooser;
+    const AppSettings& m_settings;
+
+    quint64 m_lastPick = 0;
+    std::map<MediaPlace, Copy> m_copies;
+    std::map<MediaPlace, QString> m_problems;
+
+    std::optional<QImage> m_dialImage;
+    std::optional<QString> m_dialImageLoadedPath;
+    bool m_dialImageFailed = false;  // the file at m_dialImageLoadedPath decoded to nothing
+    QString m_dialImageProblem;      // why, when something is there; empty when nothing is
+    std::map<QString, QImage> m_clockImages;
+    QSet<QString> m_clockImagesLoading;
+};
+
+}  // namespace corvane
