@@ -5,15 +5,18 @@
 //
 // Samples go to a stand-in output that pulls like a sound server, so the
 // figures are the player's own on any machine, with or without a sound
-// device. The tick asks the sound server's state every fifth second: that
+// device; where pulseaudio can run, the same again on QAudioSink and a null
+// sink of a server started here ("device" in the name). The tick asks the sound server's state every fifth second: that
 // stays far below its budget too.
 #include <benchmark/benchmark.h>
 
 #include "../tests/GeneratedSound.h"
+#include "../tests/NullSinkServer.h"
 #include "BenchMain.h"
 #include "platform/system/FakeSoundOutput.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundFeed.h"
+#include "platform/system/StreamingSoundPlayer.h"
 #include "services/AudioService.h"
 
 #include <QCoreApplication>
@@ -93,6 +96,64 @@ struct Rig {
     std::shared_ptr<FakeSoundOutput::Hub> hub = std::make_shared<FakeSoundOutput::Hub>();
     AudioService service{std::make_unique<StreamingSoundPlayerFactory>(FakeSoundOutput::maker(hub)), nullptr};
 };
+
+SoundFeed* feedOf(const AudioService& service) {
+    auto* player = dynamic_cast<StreamingSoundPlayer*>(service.currentPlayer(AudioChannel::alarm));
+    return player ? player->feed() : nullptr;
+}
+
+// As above on the real output: the first samples count once QAudioSink has
+// pulled them.
+void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
+    const SoundSettings s = settingsFor(which);
+    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    // Started before Qt first looks for sound devices: nothing before this
+    // touches them.
+    if (!test::NullSinkServer::instance().running()) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), nullptr);
+    double play = 0, stop = 0, first = 0, worstPlay = 0, worstStop = 0, worstFirst = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
+        const double p = msSince(t0);
+        SoundFeed* feed = feedOf(service);
+        if (!feed || service.lastWarning()) {
+            state.SkipWithError("did not play");
+            return;
+        }
+        while (feed->framesHandedOut() == 0 && msSince(t0) < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double f = msSince(t0);
+        const Clock::time_point t1 = Clock::now();
+        service.stop(AudioChannel::alarm);
+        const double st = msSince(t1);
+        play += p;
+        stop += st;
+        first += f;
+        worstPlay = std::max(worstPlay, p);
+        worstStop = std::max(worstStop, st);
+        worstFirst = std::max(worstFirst, f);
+        QCoreApplication::processEvents();
+    }
+    const double n = double(state.iterations());
+    state.counters["play_ms"] = play / n;
+    state.counters["play_worst_ms"] = worstPlay;
+    state.counters["stop_ms"] = stop / n;
+    state.counters["stop_worst_ms"] = worstStop;
+    state.counters["first_samples_ms"] = first / n;
+    state.counters["first_worst_ms"] = worstFirst;
+}
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, tone, "tone")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, system_oga, "system-oga")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_4min, "mp3-4min")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_30min, "mp3-30min")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, wav_450mb, "wav-450mb")->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // UI-thread time of play and of stop (with a fade, as an alarm starts), and
 // the time from play until the first samples can be handed to the output.

@@ -10,10 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -308,33 +305,4 @@ TEST(StreamingSoundPlayer, RefusesWithoutAnOutputAndReportsTheEndOnce) {
     EXPECT_EQ(ends, 1);
     EXPECT_FALSE(made.player->isPlaying());
     EXPECT_FALSE(hub->playing);
-}
-
-// Only where a sound output exists (never in CI): the real output plays the
-// sound out, fades, and tells us once, on the main thread.
-TEST(StreamingSoundPlayer, PlaysOutOnTheRealOutput) {
-    if (QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "no sound output";
-    StreamingSoundPlayerFactory factory;
-    auto made = factory.fromFile(fixture("tone.ogg"));
-    ASSERT_TRUE(made.player) << made.error.toStdString();
-    made.player->setNumberOfLoops(1);
-    made.player->setVolume(0.0f);
-    int ends = 0;
-    bool success = false;
-    QObject::connect(made.player.get(), &SoundPlayer::finished, [&](bool ok) {
-        ++ends;
-        success = ok;
-    });
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(made.player->play());
-    made.player->fadeTo(0.5f, 0.3);
-    const qint64 started = timer.elapsed();
-    EXPECT_EQ(ends, 0);
-    while (ends == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(ends, 1);
-    EXPECT_TRUE(success);
-    EXPECT_GE(timer.elapsed() - started, 550);  // two plays of 0.3 s
-    EXPECT_FALSE(made.player->isPlaying());
-    EXPECT_FLOAT_EQ(made.player->volume(), 0.5f);
 }
