@@ -50,10 +50,9 @@ std::uint32_t le32(const char* p) {
 }
 std::uint16_t le16(const char* p) { return std::uint16_t(std::uint8_t(p[0]) | std::uint8_t(p[1]) << 8); }
 
-// A 16-bit PCM WAVE with one or two channels is already what we play; read
-// it directly. FFmpeg's WAVE reader scans the whole payload for hidden
-// compressed streams first, which costs milliseconds on every start of the
-// built-in tone. Anything less plain is left to FFmpeg.
+// A 16-bit PCM WAVE with one or two channels in memory is already what we
+// keep; read it directly, without FFmpeg's scan of the payload for hidden
+// compressed streams. Anything less plain is left to FFmpeg.
 std::optional<DecodedAudio> readPlainWave(const QByteArray& bytes) {
     const char* p = bytes.constData();
     const qint64 size = bytes.size();
