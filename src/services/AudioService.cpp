@@ -1,8 +1,8 @@
 #include "services/AudioService.h"
 
 #include "platform/Text.h"
-#include "platform/system/StreamingSoundPlayer.h"
 #include "platform/system/PulseAudio.h"
+#include "platform/system/StreamingSoundPlayer.h"
 #include "services/BuiltInTone.h"
 #include "services/SystemSounds.h"
 

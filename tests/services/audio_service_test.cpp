@@ -399,6 +399,12 @@ long residentKb() {
     return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+#if defined(__has_feature)
+#define CORVANE_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define CORVANE_CLANG_ASAN 0
+#endif
+
 constexpr int kRate = 8000;
 constexpr qint64 kMinute = 60 * kRate;
 
@@ -468,7 +474,9 @@ TEST_F(StreamingAudioTest, AHalfHourFileStartsAtOnceLoopsWithoutAGapFadesAndStop
         growth = std::max(growth, residentKb() - before);
     }
     EXPECT_EQ(wrong, 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !CORVANE_CLANG_ASAN
+    // The sanitizer holds freed memory back on purpose; only a plain build
+    // shows what the program keeps.
     EXPECT_LT(growth, 16 * 1024) << "kB grown while playing";
 #endif
     EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));

@@ -167,7 +167,7 @@ struct AudioStream::Impl {
     int badInARow = 0;
     QString error;
 
-    Format source_;
+    Format sourceFormat;
     Format out;
     double primedSeconds = 0.0;
     bool anySound = false;  // the first play decoded at least one frame
@@ -245,7 +245,7 @@ struct AudioStream::Impl {
             // compressed streams, milliseconds that are better spent on the
             // player's own thread; the header already said what there is.
             anySound = true;
-            source_ = {st->codecpar->sample_rate, std::min(st->codecpar->ch_layout.nb_channels, 2)};
+            sourceFormat = {st->codecpar->sample_rate, std::min(st->codecpar->ch_layout.nb_channels, 2)};
             return true;
         }
         // The first frame tells the true format and proves there is sound.
@@ -254,11 +254,11 @@ struct AudioStream::Impl {
         if (got > 0) {
             havePending = true;
             anySound = true;
-            source_ = {frame->sample_rate, std::min(frame->ch_layout.nb_channels, 2)};
+            sourceFormat = {frame->sample_rate, std::min(frame->ch_layout.nb_channels, 2)};
             primedSeconds = double(frame->nb_samples) / frame->sample_rate;
         } else {
             if (badInARow > 0) return fail(damaged());
-            source_ = {std::max(1, codec->sample_rate), std::clamp(codec->ch_layout.nb_channels, 1, 2)};
+            sourceFormat = {std::max(1, codec->sample_rate), std::clamp(codec->ch_layout.nb_channels, 1, 2)};
         }
         return true;
     }
@@ -409,8 +409,8 @@ struct AudioStream::Impl {
         if (!flushResampler()) return;
         // Sound that stops well short of what the header promised was cut
         // off: what plays is not the whole sound the user chose.
-        if (statedFrames > 0 && source_.sampleRate > 0) {
-            const int64_t slack = std::max<int64_t>(source_.sampleRate / 2, statedFrames / 100);
+        if (statedFrames > 0 && sourceFormat.sampleRate > 0) {
+            const int64_t slack = std::max<int64_t>(sourceFormat.sampleRate / 2, statedFrames / 100);
             if (decodedFrames + slack < statedFrames) fail(tr("Die Datei ist unvollständig."));
         }
     }
@@ -518,7 +518,7 @@ std::unique_ptr<AudioStream> AudioStream::openData(const QByteArray& bytes, cons
 }
 
 double AudioStream::duration() const { return impl_->duration(); }
-AudioStream::Format AudioStream::sourceFormat() const { return impl_->source_; }
+AudioStream::Format AudioStream::sourceFormat() const { return impl_->sourceFormat; }
 
 void AudioStream::setOutputFormat(Format format) {
     if (format.sampleRate == impl_->out.sampleRate && format.channels == impl_->out.channels) return;
@@ -530,11 +530,11 @@ void AudioStream::setOutputFormat(Format format) {
 }
 
 AudioStream::Format AudioStream::outputFormat() const {
-    return impl_->out.sampleRate > 0 ? impl_->out : impl_->source_;
+    return impl_->out.sampleRate > 0 ? impl_->out : impl_->sourceFormat;
 }
 
 qint64 AudioStream::read(qint16* out, qint64 frames) {
-    if (impl_->out.sampleRate == 0) impl_->out = impl_->source_;
+    if (impl_->out.sampleRate == 0) impl_->out = impl_->sourceFormat;
     return impl_->read(out, frames);
 }
 
