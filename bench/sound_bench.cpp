@@ -1,46 +1,230 @@
-// The sample feed runs whenever a sound plays, for the whole of an alarm, and
-// the tick asks the sound server's state every fifth second: both must stay
-// far below their budgets. Decoding happens once per start, on the main
-// thread; the built-in tone is the one every fallback decodes.
+// What starting and stopping a sound costs the main thread, how soon the
+// first samples are ready for the output, and what a long file costs in
+// memory while it plays. The sounds are made here with FFmpeg's encoders in
+// a temporary folder (the long MP3 and the big WAVE take some seconds).
+//
+// Samples go to a stand-in output that pulls like a sound server, so the
+// figures are the player's own on any machine, with or without a sound
+// device; where pulseaudio can run, the same again on QAudioSink and a null
+// sink of a server started here ("device" in the name). The tick asks the sound server's state every fifth second: that
+// stays far below its budget too.
 #include <benchmark/benchmark.h>
 
-#include "platform/system/AudioDecoder.h"
-#include "platform/system/PcmPlaybackDevice.h"
+#include "../tests/GeneratedSound.h"
+#include "../tests/NullSinkServer.h"
+#include "BenchMain.h"
+#include "platform/system/FakeSoundOutput.h"
 #include "platform/system/PulseAudio.h"
-#include "services/BuiltInTone.h"
+#include "platform/system/SoundFeed.h"
+#include "platform/system/StreamingSoundPlayer.h"
+#include "services/AudioService.h"
 
-#include <memory>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
 using namespace corvane;
+using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<const DecodedAudio> tone() {
-    static const auto audio = std::make_shared<const DecodedAudio>(*decodeAudioData(builtInToneData(), "wav").audio);
-    return audio;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+long residentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// One 20 ms pull of the output at 44.1 kHz mono, with and without a ramp.
-void BM_FeedChunk(benchmark::State& state, bool ramping) {
-    PcmPlaybackDevice device(tone());
-    device.setLoops(-1);
-    device.open(QIODevice::ReadOnly);
-    QByteArray buffer(882 * 2, Qt::Uninitialized);
-    for (auto _ : state) {
-        if (ramping) {
-            device.setGain(0.0f);
-            device.rampTo(0.8f, 44100 * 10);
-        }
-        benchmark::DoNotOptimize(device.read(buffer.data(), buffer.size()));
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Made once, on first use.
+QString sound(const char* name) {
+    static std::map<QString, QString> made;
+    const QString key = QString::fromLatin1(name);
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    test::SoundSpec spec;
+    spec.sample = [](int64_t frame, int channel) {
+        return int16_t(std::lround(9000.0 * std::sin(double(frame) * (0.0627 + 0.01 * channel))));
+    };
+    QString path;
+    if (key == u"mp3-4min") {
+        spec = {"mp3", AV_CODEC_ID_MP3, 44100, 2, 240.0, 128000, spec.sample};
+        path = folder().filePath(QStringLiteral("vier.mp3"));
+    } else if (key == u"mp3-30min") {
+        spec = {"mp3", AV_CODEC_ID_MP3, 44100, 1, 1800.0, 64000, spec.sample};
+        path = folder().filePath(QStringLiteral("dreissig.mp3"));
+    } else if (key == u"wav-450mb") {
+        // 44.1 kHz stereo 16-bit: 450 MB are some 44 minutes.
+        spec = {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2, 450.0 * 1024 * 1024 / 176400, 0, spec.sample};
+        path = folder().filePath(QStringLiteral("gross.wav"));
     }
+    if (!path.isEmpty() && !test::writeSound(path, spec)) path.clear();
+    made[key] = path;
+    return path;
 }
-BENCHMARK_CAPTURE(BM_FeedChunk, full_gain, false);
-BENCHMARK_CAPTURE(BM_FeedChunk, ramping, true);
 
-void BM_DecodeBuiltInTone(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(decodeAudioData(builtInToneData(), "wav"));
+SoundSettings settingsFor(const char* which) {
+    SoundSettings s;
+    s.loop = true;
+    s.volume = 80;
+    const QString name = QString::fromLatin1(which);
+    if (name == u"tone") {
+        s.source = SoundSource::builtIn;
+    } else if (name == u"system-oga") {
+        s.source = SoundSource::customFile;
+        s.customFilePath = QStringLiteral("/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga");
+    } else {
+        s.source = SoundSource::customFile;
+        s.customFilePath = sound(which);
+    }
+    return s;
 }
-BENCHMARK(BM_DecodeBuiltInTone);
+
+struct Rig {
+    std::shared_ptr<FakeSoundOutput::Hub> hub = std::make_shared<FakeSoundOutput::Hub>();
+    AudioService service{std::make_unique<StreamingSoundPlayerFactory>(FakeSoundOutput::maker(hub)), nullptr};
+};
+
+SoundFeed* feedOf(const AudioService& service) {
+    auto* player = dynamic_cast<StreamingSoundPlayer*>(service.currentPlayer(AudioChannel::alarm));
+    return player ? player->feed() : nullptr;
+}
+
+// As above on the real output: the first samples count once QAudioSink has
+// pulled them.
+void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
+    const SoundSettings s = settingsFor(which);
+    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    // Started before Qt first looks for sound devices: nothing before this
+    // touches them.
+    if (!test::NullSinkServer::instance().running()) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), nullptr);
+    double play = 0, stop = 0, first = 0, worstPlay = 0, worstStop = 0, worstFirst = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
+        const double p = msSince(t0);
+        SoundFeed* feed = feedOf(service);
+        if (!feed || service.lastWarning()) {
+            state.SkipWithError("did not play");
+            return;
+        }
+        while (feed->framesHandedOut() == 0 && msSince(t0) < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double f = msSince(t0);
+        const Clock::time_point t1 = Clock::now();
+        service.stop(AudioChannel::alarm);
+        const double st = msSince(t1);
+        play += p;
+        stop += st;
+        first += f;
+        worstPlay = std::max(worstPlay, p);
+        worstStop = std::max(worstStop, st);
+        worstFirst = std::max(worstFirst, f);
+        QCoreApplication::processEvents();
+    }
+    const double n = double(state.iterations());
+    state.counters["play_ms"] = play / n;
+    state.counters["play_worst_ms"] = worstPlay;
+    state.counters["stop_ms"] = stop / n;
+    state.counters["stop_worst_ms"] = worstStop;
+    state.counters["first_samples_ms"] = first / n;
+    state.counters["first_worst_ms"] = worstFirst;
+}
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, tone, "tone")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, system_oga, "system-oga")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_4min, "mp3-4min")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_30min, "mp3-30min")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, wav_450mb, "wav-450mb")->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// UI-thread time of play and of stop (with a fade, as an alarm starts), and
+// the time from play until the first samples can be handed to the output.
+void BM_PlayAndStop(benchmark::State& state, const char* which) {
+    const SoundSettings s = settingsFor(which);
+    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    Rig rig;
+    double play = 0, stop = 0, first = 0, worstPlay = 0, worstStop = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        rig.service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
+        const double p = msSince(t0);
+        if (!rig.hub->playing || rig.service.lastWarning()) {
+            state.SkipWithError("did not play");
+            return;
+        }
+        benchmark::DoNotOptimize(rig.hub->playing->pull(1));
+        first += msSince(t0);
+        const Clock::time_point t1 = Clock::now();
+        rig.service.stop(AudioChannel::alarm);
+        const double st = msSince(t1);
+        play += p;
+        stop += st;
+        worstPlay = std::max(worstPlay, p);
+        worstStop = std::max(worstStop, st);
+        QCoreApplication::processEvents();
+    }
+    const double n = double(state.iterations());
+    state.counters["play_ms"] = play / n;
+    state.counters["play_worst_ms"] = worstPlay;
+    state.counters["stop_ms"] = stop / n;
+    state.counters["stop_worst_ms"] = worstStop;
+    state.counters["first_samples_ms"] = first / n;
+}
+BENCHMARK_CAPTURE(BM_PlayAndStop, tone, "tone")->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStop, system_oga, "system-oga")->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStop, mp3_4min, "mp3-4min")->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStop, mp3_30min, "mp3-30min")->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStop, wav_450mb, "wav-450mb")->Iterations(50)->Unit(benchmark::kMillisecond);
+
+// The whole 30-minute file through the output as fast as it decodes, with
+// the resident size sampled all along: it must not follow the file's length.
+void BM_LongFileMemory(benchmark::State& state) {
+    const SoundSettings s = settingsFor("mp3-30min");
+    if (!QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    Rig rig;
+    long growth = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        SoundSettings once = s;
+        once.loop = false;
+        const long before = residentKb();
+        rig.service.play(AudioChannel::alarm, once, QStringLiteral("bench"));
+        qint64 frames = 0;
+        while (rig.hub->playing) {
+            frames += qint64(rig.hub->playing->pull(48000).size() / 2);
+            growth = std::max(growth, residentKb() - before);
+        }
+        seconds = double(frames) / 48000;
+        QCoreApplication::processEvents();
+    }
+    state.counters["played_s"] = seconds;
+    state.counters["growth_MB"] = double(growth) / 1024;
+}
+BENCHMARK(BM_LongFileMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_IsOutputSilent(benchmark::State& state) {
     PulseAudio pulse;
@@ -50,4 +234,4 @@ BENCHMARK(BM_IsOutputSilent);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return corvane::bench::runWithQt<QCoreApplication>(argc, argv); }

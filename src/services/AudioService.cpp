@@ -1,8 +1,8 @@
 #include "services/AudioService.h"
 
 #include "platform/Text.h"
-#include "platform/system/DecodedSoundPlayer.h"
 #include "platform/system/PulseAudio.h"
+#include "platform/system/StreamingSoundPlayer.h"
 #include "services/BuiltInTone.h"
 #include "services/SystemSounds.h"
 
@@ -29,7 +29,7 @@ QString noOutputAfter(const std::optional<QString>& reason) {
 }  // namespace
 
 AudioService::AudioService(QObject* parent)
-    : AudioService(std::make_unique<DecodedSoundPlayerFactory>(), &PulseAudio::shared(), parent) {}
+    : AudioService(std::make_unique<StreamingSoundPlayerFactory>(), &PulseAudio::shared(), parent) {}
 
 AudioService::AudioService(std::unique_ptr<SoundPlayerFactory> factory, const AudioOutputStatus* output,
                            QObject* parent)

@@ -2,15 +2,15 @@
 
 #include "HostileFiles.h"
 #include "platform/system/AudioDecoder.h"
-#include "platform/system/DecodedSoundPlayer.h"
-#include "platform/system/PcmPlaybackDevice.h"
+#include "GeneratedSound.h"
+#include "platform/system/AudioStream.h"
+#include "platform/system/FakeSoundOutput.h"
+#include "platform/system/SoundFeed.h"
+#include "platform/system/StreamingSoundPlayer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -33,20 +33,27 @@ int peak(const DecodedAudio& audio) {
     return best;
 }
 
-DecodedAudio constantAudio(qint16 value, int frames, int channels = 1) {
-    DecodedAudio a;
-    a.sampleRate = 8000;
-    a.channels = channels;
-    std::vector<qint16> samples(size_t(frames * channels), value);
-    a.pcm = QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
-    return a;
+// A short 8 kHz mono WAVE whose every sample is `value`.
+std::unique_ptr<AudioStream> constantStream(const QTemporaryDir& dir, int16_t value, int frames) {
+    test::SoundSpec spec;
+    spec.seconds = double(frames) / spec.sampleRate;
+    spec.sample = [value](int64_t, int) { return value; };
+    const QString path = dir.filePath(QStringLiteral("c%1-%2.wav").arg(value).arg(frames));
+    if (!test::writeSound(path, spec)) return nullptr;
+    QString error;
+    return AudioStream::openFile(path, &error);
 }
 
-std::vector<qint16> readAll(PcmPlaybackDevice& device, qint64 maxBytes) {
-    QByteArray bytes = device.read(maxBytes);
-    std::vector<qint16> out(size_t(bytes.size() / 2));
-    if (!out.empty()) std::memcpy(out.data(), bytes.constData(), out.size() * 2);
-    return out;
+// Everything the feed hands out until it is exhausted.
+std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22) {
+    std::vector<qint16> all;
+    std::vector<qint16> chunk(4096);
+    while (qint64(all.size()) < limitFrames && !feed.exhausted()) {
+        const qint64 n = feed.read(reinterpret_cast<char*>(chunk.data()), qint64(chunk.size()) * 2);
+        all.insert(all.end(), chunk.begin(), chunk.begin() + n / 2);
+        if (n == 0) QThread::yieldCurrentThread();
+    }
+    return all;
 }
 
 }  // namespace
@@ -232,87 +239,126 @@ TEST(AudioDecoder, FuzzedHeadersNeverCrash) {
     }
 }
 
-TEST(PcmPlaybackDevice, LoopCountPlaysTheSoundThatManyMoreTimes) {
-    auto audio = std::make_shared<const DecodedAudio>(constantAudio(1000, 3, 2));
-    PcmPlaybackDevice once(audio);
-    once.open(QIODevice::ReadOnly);
-    EXPECT_EQ(readAll(once, 1 << 20).size(), 6u);
-    EXPECT_TRUE(once.exhausted());
-    EXPECT_EQ(readAll(once, 1 << 20).size(), 0u);
-
-    PcmPlaybackDevice thrice(audio);
-    thrice.setLoops(2);
-    thrice.open(QIODevice::ReadOnly);
-    // Small reads cross the loop boundary inside one request.
-    size_t total = 0;
-    for (int i = 0; i < 20; ++i) total += readAll(thrice, 8).size();
-    EXPECT_EQ(total, 18u);
-    EXPECT_TRUE(thrice.exhausted());
-
-    PcmPlaybackDevice endless(audio);
-    endless.setLoops(-1);
-    endless.open(QIODevice::ReadOnly);
-    EXPECT_EQ(readAll(endless, 4000).size(), 2000u);
-    EXPECT_FALSE(endless.exhausted());
+// What the output wants is what it gets: any rate, mono or surround,
+// converted on the way.
+TEST(AudioStream, ConvertsToTheOutputFormatAndMixesSurroundDown) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::SoundSpec surround;
+    surround.channels = 6;
+    surround.seconds = 0.3;
+    const QString surroundPath = dir.filePath(QStringLiteral("surround.wav"));
+    ASSERT_TRUE(test::writeSound(surroundPath, surround));
+    struct Case {
+        QString path;
+        AudioStream::Format out;
+    };
+    const Case cases[] = {
+        {fixture("tone.wav"), {48000, 2}},
+        {fixture("tone.ogg"), {44100, 2}},
+        {fixture("tone.flac"), {22050, 1}},
+        {surroundPath, {48000, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QString error;
+        auto stream = AudioStream::openFile(c.path, &error);
+        ASSERT_TRUE(stream) << error.toStdString();
+        EXPECT_NEAR(stream->duration(), 0.3, 0.03);
+        stream->setOutputFormat(c.out);
+        std::vector<qint16> samples(size_t(c.out.sampleRate * c.out.channels));
+        const qint64 frames = stream->read(samples.data(), c.out.sampleRate);
+        EXPECT_NEAR(double(frames) / c.out.sampleRate, 0.3, 0.03);
+        EXPECT_EQ(stream->read(samples.data(), 16), 0) << "one play, then the end";
+        EXPECT_TRUE(stream->error().isEmpty());
+        int loudest = 0;
+        for (qint64 f = 0; f < frames; ++f) {
+            loudest = std::max(loudest, std::abs(int(samples[size_t(f * c.out.channels)])));
+            if (c.out.channels == 2) {
+                ASSERT_EQ(samples[size_t(f * 2)], samples[size_t(f * 2 + 1)]);
+            }
+        }
+        EXPECT_GT(loudest, 3000) << "converted to silence";
+    }
 }
 
-TEST(PcmPlaybackDevice, GainRampsPerSampleAndHoldsItsTarget) {
-    auto audio = std::make_shared<const DecodedAudio>(constantAudio(10000, 8));
-    PcmPlaybackDevice device(audio);
-    device.open(QIODevice::ReadOnly);
+TEST(SoundFeed, LoopsPlayExactlyThatOftenWithoutAGap) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::SoundSpec ramp;
+    ramp.seconds = 3001.0 / 8000;
+    ramp.sample = [](int64_t frame, int) { return int16_t(frame); };
+    const QString path = dir.filePath(QStringLiteral("ramp.wav"));
+    ASSERT_TRUE(test::writeSound(path, ramp));
+    for (const int loops : {0, 2}) {
+        SCOPED_TRACE(loops);
+        QString error;
+        SoundFeed feed(AudioStream::openFile(path, &error));
+        feed.setLoops(loops);
+        feed.start({8000, 1});
+        const std::vector<qint16> all = drain(feed);
+        ASSERT_EQ(all.size(), size_t(3001 * (loops + 1)));
+        // Every play starts at the first sample right after the last one.
+        for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], qint16(i % 3001)) << i;
+        EXPECT_TRUE(feed.fault().isEmpty());
+    }
+    // Endless, and the buffer never holds more than its small capacity.
+    QString error;
+    SoundFeed endless(AudioStream::openFile(path, &error));
+    endless.setLoops(-1);
+    endless.start({8000, 1});
+    const std::vector<qint16> many = drain(endless, 3001 * 7 + 5);
+    EXPECT_GE(many.size(), size_t(3001 * 7 + 5));
+    EXPECT_FALSE(endless.exhausted());
+    EXPECT_LE(endless.bufferedFrames(), endless.capacityFrames());
+    EXPECT_LE(endless.capacityFrames(), 8000);
+}
+
+TEST(SoundFeed, GainRampsPerSampleAndHoldsItsTarget) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SoundFeed device(constantStream(dir, 10000, 8));
     device.setGain(0.0f);
     device.rampTo(1.0f, 4);
-    const auto s = readAll(device, 16);
+    device.start({8000, 1});
     const std::vector<qint16> expected{2500, 5000, 7500, 10000, 10000, 10000, 10000, 10000};
-    EXPECT_EQ(s, expected);
+    EXPECT_EQ(drain(device), expected);
     EXPECT_FLOAT_EQ(device.gain(), 1.0f);
 
-    PcmPlaybackDevice half(audio);
-    half.open(QIODevice::ReadOnly);
+    SoundFeed half(constantStream(dir, 10000, 8));
     half.setGain(0.5f);
-    for (qint16 v : readAll(half, 16)) EXPECT_EQ(v, 5000);
+    half.start({8000, 1});
+    const std::vector<qint16> halved(8, 5000);
+    EXPECT_EQ(drain(half), halved);
 }
 
-TEST(DecodedSoundPlayer, ReportsDurationAndRefusesWithoutAnOutput) {
-    DecodedSoundPlayerFactory factory;
+TEST(StreamingSoundPlayer, RefusesWithoutAnOutputAndReportsTheEndOnce) {
+    auto hub = std::make_shared<FakeSoundOutput::Hub>();
+    StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
     auto made = factory.fromFile(fixture("tone.wav"));
     ASSERT_TRUE(made.player) << made.error.toStdString();
     EXPECT_DOUBLE_EQ(made.player->duration(), 0.3);
-    made.player->setNumberOfLoops(-1);
-    EXPECT_EQ(made.player->numberOfLoops(), -1);
+    made.player->setNumberOfLoops(1);
+    EXPECT_EQ(made.player->numberOfLoops(), 1);
 
-    if (!QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "this machine has a sound output";
+    hub->format.reset();  // no output device
     EXPECT_FALSE(made.player->play());
     EXPECT_FALSE(made.player->isPlaying());
     made.player->stop();  // harmless when nothing plays
-}
 
-
-// Only where a sound output exists (never in CI): the real output plays the
-// sound out, fades, and tells us once, on the main thread.
-TEST(DecodedSoundPlayer, PlaysOutAndReportsTheEndOnce) {
-    if (QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "no sound output";
-    DecodedSoundPlayerFactory factory;
-    auto made = factory.fromFile(fixture("tone.ogg"));
-    ASSERT_TRUE(made.player) << made.error.toStdString();
-    made.player->setNumberOfLoops(1);
-    made.player->setVolume(0.0f);
+    hub->format = AudioStream::Format{8000, 1};
     int ends = 0;
-    bool success = false;
     QObject::connect(made.player.get(), &SoundPlayer::finished, [&](bool ok) {
         ++ends;
-        success = ok;
+        EXPECT_TRUE(ok);
     });
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(made.player->play());
-    made.player->fadeTo(0.5f, 0.3);
-    const qint64 started = timer.elapsed();
-    EXPECT_EQ(ends, 0);
-    while (ends == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(hub->playing);
+    const std::vector<qint16> heard = hub->playing->pull(8000);
+    EXPECT_EQ(heard.size(), 4800u) << "two plays of 0.3 s";
+    EXPECT_EQ(ends, 0) << "the end arrives queued";
+    QCoreApplication::processEvents();
     EXPECT_EQ(ends, 1);
-    EXPECT_TRUE(success);
-    EXPECT_GE(timer.elapsed() - started, 550);  // two plays of 0.3 s
     EXPECT_FALSE(made.player->isPlaying());
-    EXPECT_FLOAT_EQ(made.player->volume(), 0.5f);
+    EXPECT_FALSE(hub->playing);
 }

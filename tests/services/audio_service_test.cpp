@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "GeneratedSound.h"
 #include "HostileFiles.h"
+#include "platform/system/FakeSoundOutput.h"
 #include "platform/system/FakeSoundPlayer.h"
+#include "platform/system/SoundFeed.h"
 #include "platform/system/PulseAudio.h"
 #include "services/AudioService.h"
 #include "services/BuiltInTone.h"
@@ -12,7 +15,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 using namespace corvane;
 
@@ -381,4 +386,160 @@ TEST_F(AudioServiceTest, VolumeIsWholePercentClampedAndSilenceComesFromTheOutput
     EXPECT_TRUE(service->isOutputSilent());
     AudioService noServer(std::make_unique<FakeSoundPlayerFactory>(), nullptr);
     EXPECT_FALSE(noServer.isOutputSilent());
+}
+
+// --- the real player and decoder, under an output the test pulls from ------
+
+namespace {
+
+long residentKb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+#if defined(__has_feature)
+#define CORVANE_CLANG_ASAN __has_feature(address_sanitizer)
+#else
+#define CORVANE_CLANG_ASAN 0
+#endif
+
+constexpr int kRate = 8000;
+constexpr qint64 kMinute = 60 * kRate;
+
+// A level that names the minute it is heard in: 1000 in the first, 2000 in
+// the second, and so on.
+int16_t minuteLevel(int64_t frame, int) { return int16_t((frame / kMinute + 1) * 1000); }
+
+class StreamingAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        hub->format = AudioStream::Format{kRate, 1};
+        service = std::make_unique<AudioService>(
+            std::make_unique<StreamingSoundPlayerFactory>(FakeSoundOutput::maker(hub)), nullptr);
+    }
+    SoundSettings file(const QString& path, bool loop) const {
+        SoundSettings s;
+        s.source = SoundSource::customFile;
+        s.customFilePath = path;
+        s.loop = loop;
+        s.volume = 100;
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FakeSoundOutput::Hub> hub = std::make_shared<FakeSoundOutput::Hub>();
+    std::unique_ptr<AudioService> service;
+};
+
+}  // namespace
+
+TEST_F(StreamingAudioTest, AHalfHourFileStartsAtOnceLoopsWithoutAGapFadesAndStops) {
+    const QString path = dir.filePath(QStringLiteral("halbe-stunde.wav"));
+    test::SoundSpec spec;
+    spec.seconds = 30 * 60;
+    spec.sample = minuteLevel;
+    ASSERT_TRUE(test::writeSound(path, spec));
+    const qint64 play = 30 * kMinute;
+
+    service->play(AudioChannel::alarm, file(path, /*loop=*/true), QStringLiteral("alert-1"), /*fadeSeconds=*/2.0);
+    EXPECT_FALSE(service->lastWarning().has_value()) << service->lastWarning()->toStdString();
+    EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+    ASSERT_TRUE(hub->playing);
+    SoundFeed* feed = hub->playing->feed();
+    // Nothing was decoded ahead beyond the small buffer.
+    EXPECT_LE(feed->bufferedFrames(), feed->capacityFrames());
+    EXPECT_LE(feed->capacityFrames(), kRate);
+
+    // The fade rises linearly over two seconds to the full level.
+    const std::vector<qint16> start = hub->playing->pull(2 * kRate);
+    ASSERT_EQ(start.size(), size_t(2 * kRate));
+    for (const qint64 i : {qint64(0), qint64(kRate / 2 - 1), qint64(kRate - 1), qint64(2 * kRate - 1)})
+        EXPECT_NEAR(start[size_t(i)], 1000.0 * double(i + 1) / (2 * kRate), 1.0) << i;
+
+    // Through the whole half hour and into the next play: every minute
+    // arrives in its place and the second play follows without a gap.
+    const long before = residentKb();
+    long growth = 0;
+    qint64 at = 2 * kRate;
+    qint64 wrong = 0;
+    while (at < play + kMinute) {
+        const std::vector<qint16> chunk = hub->playing->pull(kMinute);
+        ASSERT_EQ(chunk.size(), size_t(kMinute)) << "stalled at frame " << at;
+        for (size_t i = 0; i < chunk.size(); ++i)
+            if (chunk[i] != minuteLevel((at + qint64(i)) % play, 0)) ++wrong;
+        at += kMinute;
+        growth = std::max(growth, residentKb() - before);
+    }
+    EXPECT_EQ(wrong, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !CORVANE_CLANG_ASAN
+    // The sanitizer holds freed memory back on purpose; only a plain build
+    // shows what the program keeps.
+    EXPECT_LT(growth, 16 * 1024) << "kB grown while playing";
+#endif
+    EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+
+    service->stop(AudioChannel::alarm);
+    EXPECT_FALSE(hub->playing);
+    EXPECT_FALSE(service->alarmOwner().has_value());
+    deliverQueued();
+    EXPECT_FALSE(service->lastWarning().has_value());
+}
+
+TEST_F(StreamingAudioTest, AFileCutOffAfterItsFirstMinutePlaysItThenTheTone) {
+    struct Case {
+        const char* name;
+        test::SoundSpec spec;
+        qint64 tolerance;  // frames; a lossy codec ends on a frame boundary
+    };
+    const Case cases[] = {
+        {"kurz.wav", {"wav", AV_CODEC_ID_PCM_S16LE, kRate, 1, 120, 0, minuteLevel}, 0},
+        {"kurz.mp3", {"mp3", AV_CODEC_ID_MP3, kRate, 1, 120, 32000, minuteLevel}, kRate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        if (!test::writeSound(path, c.spec)) GTEST_SKIP() << "no encoder for " << c.name;
+        {
+            // The second minute goes: everything after the first minute's
+            // bytes (the header stays, as a cut download keeps it).
+            QFile f(path);
+            const qint64 size = f.size();
+            const qint64 perMinute = c.spec.codec == AV_CODEC_ID_PCM_S16LE ? kMinute * 2 : size / 2;
+            ASSERT_TRUE(f.resize(size - perMinute));
+        }
+        service->play(AudioChannel::alarm, file(path, /*loop=*/true), QStringLiteral("alert-1"));
+        ASSERT_FALSE(service->lastWarning().has_value()) << service->lastWarning()->toStdString();
+        ASSERT_TRUE(hub->playing);
+        QPointer<FakeSoundOutput> first = hub->playing;
+        const std::vector<qint16> heard = first->pull(3 * kMinute);
+        EXPECT_NEAR(double(heard.size()), double(kMinute), double(c.tolerance) + 0.5);
+        EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+        deliverQueued();
+        deliverQueued();
+
+        EXPECT_EQ(service->lastWarning(), QStringLiteral("Audiodatei fehlerhaft (Die Datei ist unvollständig) – "
+                                                         "Standardalarm wird verwendet."));
+        EXPECT_TRUE(service->isPlayingFallback(AudioChannel::alarm));
+        EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+        ASSERT_TRUE(hub->playing);
+        EXPECT_NE(hub->playing, first);
+        // The tone sounds through the same kind of player, at full volume.
+        const std::vector<qint16> tone = hub->playing->pull(kRate / 4);
+        ASSERT_EQ(tone.size(), size_t(kRate / 4));
+        EXPECT_GT(*std::max_element(tone.begin(), tone.end()), 15000);
+        service->stop(AudioChannel::alarm);
+    }
+}
+
+TEST_F(StreamingAudioTest, NoOutputDeviceIsARefusalWithItsReason) {
+    hub->format.reset();
+    SoundSettings tone;
+    tone.source = SoundSource::builtIn;
+    service->play(AudioChannel::alarm, tone, QStringLiteral("alert-1"));
+    EXPECT_EQ(service->lastWarning(), kNoOutput);
+    EXPECT_FALSE(service->alarmOwner().has_value());
+    EXPECT_EQ(service->currentPlayer(AudioChannel::alarm), nullptr);
 }

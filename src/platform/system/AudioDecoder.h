@@ -26,10 +26,9 @@ struct DecodeResult {
     QString error;
 };
 
-// Decodes the whole file at once, so its exact length and any fault are known
-// before anything plays. The file is read through our own I/O, never handed
-// to the demuxers as a path or URL, and only plain audio containers are
-// accepted.
+// Decodes the whole file at once into memory, for checks and tools that need
+// every sample; playing streams instead (AudioStream). Reads through
+// AudioStream, so it accepts exactly what plays.
 DecodeResult decodeAudioFile(const QString& path);
 // Whether the file would play, told from its first frames only: none when
 // it holds an audio stream that decodes, else a German sentence why not.
@@ -48,17 +47,15 @@ DecodeResult decodeAudioData(const QByteArray& bytes, const char* typeHint = nul
 // dialog.
 const QStringList& decodableExtensions();
 
-// Upper bound on the decoded samples; longer sounds are refused rather than
-// allowed to take the machine's memory (about 25 minutes of stereo 44.1 kHz).
+// Upper bound on what decodeAudioFile and decodeAudioData keep in memory;
+// longer sounds are refused by them rather than allowed to take the
+// machine's memory (about 25 minutes of stereo 44.1 kHz). Playing streams and
+// knows no such bound.
 inline constexpr qint64 kMaxDecodedPcmBytes = qint64(256) * 1024 * 1024;
 
-// Upper bound on the file itself, refused before it is read; also what a
-// pick takes over as a sound at most. The player keeps the file's own rate
-// and at most two channels of 16-bit samples, up to kMaxDecodedPcmBytes. For
-// that much sound a compressed file holds far fewer bytes, a plain 16-bit
-// one as many, and one of 24- or 32-bit samples at most twice as many. A
-// larger file is a film, or sound longer than the player keeps (or surround
-// sound beyond that length, which is refused too).
+// Upper bound on the file itself: what a pick takes over as a sound at most,
+// and what decodeAudioFile refuses before reading. A larger file is a film
+// rather than an alarm sound.
 inline constexpr qint64 kMaxSoundFileBytes = 2 * kMaxDecodedPcmBytes;
 
 }  // namespace corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/system/SoundFeed.h"
+#include "platform/system/StreamingSoundPlayer.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace corvane {
+
+// An output that makes no sound: the test pulls samples as a sound server
+// would, so real players, real decoding and the real feed run under it.
+class FakeSoundOutput final : public SoundOutput {
+    Q_OBJECT
+public:
+    // Shared by every output one factory makes: the format they offer and
+    // which of them plays now.
+    struct Hub {
+        std::optional<AudioStream::Format> format = AudioStream::Format{48000, 2};
+        QPointer<FakeSoundOutput> playing;
+        int started = 0;
+    };
+
+    explicit FakeSoundOutput(std::shared_ptr<Hub> hub) : hub_(std::move(hub)) {}
+    ~FakeSoundOutput() override { stop(); }
+
+    static StreamingSoundPlayerFactory::OutputMaker maker(const std::shared_ptr<Hub>& hub) {
+        return [hub] { return std::make_unique<FakeSoundOutput>(hub); };
+    }
+
+    std::optional<AudioStream::Format> format() override { return hub_->format; }
+    bool start(SoundFeed* feed) override {
+        feed_ = feed;
+        hub_->playing = this;
+        ++hub_->started;
+        return true;
+    }
+    void stop() override {
+        feed_ = nullptr;
+        if (hub_->playing == this) hub_->playing = nullptr;
+    }
+    SoundFeed* feed() const { return feed_; }
+
+    // Takes up to `frames` frames, waiting for the decoder as a server's
+    // buffer would. At the end of the feed it reports the play-out (the
+    // player then stops this output) and returns what it got.
+    std::vector<qint16> pull(qint64 frames, std::chrono::seconds patience = std::chrono::seconds(60)) {
+        const int channels = feed_ ? feed_->format().channels : 1;
+        std::vector<qint16> out(size_t(frames * channels));
+        qint64 got = 0;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (feed_ && got < frames && std::chrono::steady_clock::now() < deadline) {
+            const qint64 n = feed_->read(reinterpret_cast<char*>(out.data() + got * channels),
+                                         (frames - got) * 2 * channels);
+            got += n / (2 * channels);
+            if (n > 0) continue;
+            if (feed_->exhausted()) {
+                out.resize(size_t(got * channels));
+                Q_EMIT playedOut();
+                return out;
+            }
+            QThread::usleep(200);
+        }
+        out.resize(size_t(got * channels));
+        return out;
+    }
+
+private:
+    std::shared_ptr<Hub> hub_;
+    SoundFeed* feed_ = nullptr;
+};
+
+}  // namespace corvane

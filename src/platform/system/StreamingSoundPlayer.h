@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/system/AudioStream.h"
+#include "platform/system/SoundPlayer.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAudioSink;
+class QTimer;
+
+namespace corvane {
+
+class SoundFeed;
+
+// Where a player's samples go: the default audio output, or a test that
+// pulls by hand.
+class SoundOutput : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The sample format to deliver; none when there is no output device.
+    virtual std::optional<AudioStream::Format> format() = 0;
+    // Pulls from `feed` until stop(); false when the output refuses.
+    virtual bool start(SoundFeed* feed) = 0;
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    // The feed is exhausted and what it handed out has been heard.
+    void playedOut();
+    // The output gave up.
+    void failed();
+};
+
+// The default audio output through QAudioSink, in 16-bit samples at the
+// device's own rate, in stereo where it has two channels.
+class DeviceSoundOutput final : public SoundOutput {
+    Q_OBJECT
+public:
+    using SoundOutput::SoundOutput;
+    ~DeviceSoundOutput() override;
+
+    std::optional<AudioStream::Format> format() override;
+    bool start(SoundFeed* feed) override;
+    void stop() override;
+
+private:
+    void onStateChanged();
+
+    QAudioDevice device_;
+    QAudioFormat format_;
+    SoundFeed* feed_ = nullptr;
+    QAudioSink* sink_ = nullptr;  // child while playing
+    QTimer* tailTimer_ = nullptr;  // child, created on the first end
+};
+
+// Plays a sound as it decodes. Loops, gain, the end and decoding faults are
+// decided by our own feed, not by the output, so they behave the same on
+// every sound server.
+class StreamingSoundPlayer final : public SoundPlayer {
+    Q_OBJECT
+public:
+    StreamingSoundPlayer(std::unique_ptr<AudioStream> stream, std::unique_ptr<SoundOutput> output,
+                         QObject* parent = nullptr);
+    ~StreamingSoundPlayer() override;
+
+    double duration() const override;
+    void setNumberOfLoops(int loops) override;
+    int numberOfLoops() const override;
+    void setVolume(float volume) override;
+    float volume() const override;
+    void fadeTo(float target, double seconds) override;
+    bool play() override;
+    void stop() override;
+    bool isPlaying() const override;
+
+    // For tests and measurements.
+    SoundFeed* feed() const { return feed_; }
+
+private:
+    void playedOut();
+    void finish(const std::optional<QString>& fault, bool successfully);
+
+    double duration_;
+    SoundFeed* feed_;  // child
+    std::unique_ptr<SoundOutput> output_;
+    bool playing_ = false;
+};
+
+// Opens files and bytes with FFmpeg (header and first frame only) and wraps
+// them in StreamingSoundPlayers.
+class StreamingSoundPlayerFactory final : public SoundPlayerFactory {
+public:
+    using OutputMaker = std::function<std::unique_ptr<SoundOutput>()>;
+    // Without a maker, players sound on the default audio output.
+    explicit StreamingSoundPlayerFactory(OutputMaker makeOutput = {});
+
+    SoundPlayerResult fromFile(const QString& path) override;
+    SoundPlayerResult fromData(const QByteArray& bytes, const char* typeHint) override;
+
+private:
+    SoundPlayerResult wrap(std::unique_ptr<AudioStream> stream, const QString& error);
+    OutputMaker makeOutput_;
+};
+
+}  // namespace corvane

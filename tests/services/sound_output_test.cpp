@@ -1,0 +1,104 @@
+// The real output: QAudioSink on a PulseAudio server this test starts for
+// itself, with a null sink as its only device. Skipped when no server can
+// start (no pulseaudio installed, or a sandbox that forbids it).
+#include <gtest/gtest.h>
+
+#include "GeneratedSound.h"
+#include "NullSinkServer.h"
+#include "TestWait.h"
+#include "platform/system/SoundFeed.h"
+#include "platform/system/StreamingSoundPlayer.h"
+#include "services/AudioService.h"
+
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace corvane;
+
+namespace {
+
+class SoundOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::NullSinkServer::instance().running()) GTEST_SKIP() << "pulseaudio cannot start here";
+        if (QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "Qt sees no output on the server";
+        ASSERT_TRUE(dir.isValid());
+    }
+    static SoundFeed* feedOf(const AudioService& service) {
+        auto* player = dynamic_cast<StreamingSoundPlayer*>(service.currentPlayer(AudioChannel::alarm));
+        return player ? player->feed() : nullptr;
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(SoundOutputTest, SoundsPlayOutOnTheDeviceAndEndOnce) {
+    SoundSettings tone;
+    tone.source = SoundSource::builtIn;
+    tone.loop = false;
+    SoundSettings own;
+    own.source = SoundSource::customFile;
+    own.customFilePath = QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.ogg");
+    own.loop = false;
+    const struct {
+        const char* what;
+        SoundSettings sound;
+        double seconds;  // what must be heard before the end
+    } cases[] = {{"own file", own, 0.3}, {"built-in tone, three times", tone, 4.8}};
+    AudioService service;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int ownerChanges = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&service, &AudioService::alarmOwnerChanged, [&] { ++ownerChanges; });
+        service.play(AudioChannel::alarm, c.sound, QStringLiteral("alert-1"));
+        ASSERT_FALSE(service.lastWarning().has_value()) << service.lastWarning()->toStdString();
+        SoundFeed* feed = feedOf(service);
+        ASSERT_NE(feed, nullptr);
+        const AudioStream::Format format = feed->format();
+        EXPECT_EQ(format.channels, 2);
+        qint64 heard = 0;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                if (SoundFeed* f = feedOf(service)) heard = f->framesHandedOut();
+                return !service.alarmOwner().has_value();
+            },
+            20000));
+        EXPECT_GE(double(heard) / format.sampleRate, c.seconds - 0.01);
+        EXPECT_EQ(ownerChanges, 2) << "set at the start, cleared once at the end";
+        EXPECT_FALSE(service.lastWarning().has_value());
+        QObject::disconnect(counting);
+    }
+}
+
+TEST_F(SoundOutputTest, ALongFileReachesTheDeviceAtOnceAndStopsWithoutAnEnd) {
+    const QString path = dir.filePath(QStringLiteral("lang.wav"));
+    test::SoundSpec spec;
+    spec.seconds = 30 * 60;
+    ASSERT_TRUE(test::writeSound(path, spec));
+    SoundSettings s;
+    s.source = SoundSource::customFile;
+    s.customFilePath = path;
+    s.loop = true;
+
+    AudioService service;
+    service.play(AudioChannel::alarm, s, QStringLiteral("alert-1"), 3.0);
+    ASSERT_FALSE(service.lastWarning().has_value()) << service.lastWarning()->toStdString();
+    SoundFeed* feed = feedOf(service);
+    ASSERT_NE(feed, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return feed->framesHandedOut() > 0; }, 10000)) << "nothing reached the sink";
+    ASSERT_TRUE(test::waitUntil([&] { return feed->framesHandedOut() > feed->format().sampleRate / 2; }, 10000));
+    EXPECT_LE(feed->bufferedFrames(), feed->capacityFrames());
+
+    service.stop(AudioChannel::alarm);
+    EXPECT_FALSE(service.alarmOwner().has_value());
+    EXPECT_EQ(service.currentPlayer(AudioChannel::alarm), nullptr);
+    // No late end or fault arrives for the stopped sound.
+    QSignalSpy warnings(&service, &AudioService::lastWarningChanged);
+    QSignalSpy owners(&service, &AudioService::alarmOwnerChanged);
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(warnings.count(), 0);
+    EXPECT_EQ(owners.count(), 0);
+}
