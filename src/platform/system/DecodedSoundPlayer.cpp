@@ -1,5 +1,6 @@
 #include "platform/system/DecodedSoundPlayer.h"
 
+#include "platform/Text.h"
 #include "platform/system/PcmPlaybackDevice.h"
 
 #include <QAudioDevice>
@@ -13,6 +14,21 @@
 #include <cmath>
 
 namespace corvane {
+
+namespace {
+// Qt only tells how the output failed; these are the causes behind each.
+QString sinkFailure(QAudio::Error error) {
+    switch (error) {
+    case QAudio::OpenError:
+        return tr("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
+    case QAudio::IOError:
+    case QAudio::FatalError:
+        return tr("das Ausgabegerät ist nicht mehr verfügbar");
+    default:
+        return {};
+    }
+}
+}  // namespace
 
 DecodedSoundPlayer::DecodedSoundPlayer(DecodedAudio audio, QObject* parent)
     : SoundPlayer(parent), audio_(std::make_shared<const DecodedAudio>(std::move(audio))) {
@@ -42,21 +58,29 @@ bool DecodedSoundPlayer::isPlaying() const { return playing_; }
 
 bool DecodedSoundPlayer::play() {
     if (playing_) return true;
+    failure_.clear();
     if (audio_->frames() == 0) return false;
     const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull()) return false;
+    if (output.isNull()) {
+        failure_ = tr("kein Ausgabegerät vorhanden");
+        return false;
+    }
 
     QAudioFormat format;
     format.setSampleRate(audio_->sampleRate);
     format.setChannelCount(audio_->channels);
     format.setSampleFormat(QAudioFormat::Int16);
-    if (!output.isFormatSupported(format)) return false;
+    if (!output.isFormatSupported(format)) {
+        failure_ = tr("das Ausgabegerät nimmt das Tonformat nicht an");
+        return false;
+    }
 
     if (device_->exhausted()) device_->rewind();
     sink_ = new QAudioSink(output, format, this);
     connect(sink_, &QAudioSink::stateChanged, this, &DecodedSoundPlayer::onStateChanged);
     sink_->start(device_);
     if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
+        failure_ = sinkFailure(sink_->error());
         sink_->disconnect(this);
         sink_->deleteLater();
         sink_ = nullptr;
@@ -100,6 +124,7 @@ void DecodedSoundPlayer::onStateChanged() {
         }
         tailTimer_->start(tailMs);
     } else if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
+        failure_ = sinkFailure(sink_->error());
         finish(false);
     }
     // Idle before the feed is exhausted is only a late pull; it resumes.

@@ -28,6 +28,7 @@ public:
     float volume() const override;
     void fadeTo(float target, double seconds) override;
     bool play() override;
+    QString playFailure() const override { return failure_; }
     void stop() override;
     bool isPlaying() const override;
 
@@ -40,6 +41,7 @@ private:
     QAudioSink* sink_ = nullptr;           // child while playing
     QTimer* tailTimer_ = nullptr;          // child, created on the first end
     bool playing_ = false;
+    QString failure_;
 };
 
 // Decodes files and bytes with FFmpeg and wraps the result in a
