@@ -354,7 +354,13 @@ namespace {
 TEST(AlarmsEndToEnd, Probe) {
     const QByteArray out = qgetenv("CORVANE_E2E_PROBE");
     if (out.isEmpty()) GTEST_SKIP() << "run by tests/settings/alarm_end_to_end.sh";
+    // The program finds the sound output as this process does (none under
+    // the scripts): the reliability card's first line, and with it where
+    // everything below stands, follows what it finds.
+    PulseAudio pulse;
+    waitUntil([&] { return pulse.isConnected() || pulse.outputState() == OutputState::noServer; }, 3000);
     corvane::testing::SettingsHarness h;
+    h.realOutput = &pulse;
     SettingsRoot& root = h.open(ModelHarness::quietSettings(), SettingsCategory::alarms,
                                 {SettingsWindow::kWidth, SettingsWindow::kHeight});
     auto* page = root.findChild<AlarmsPage*>();
