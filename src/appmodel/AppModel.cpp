@@ -416,7 +416,7 @@ void AppModel::runPerSecondWork(const QDateTime& now, int second) {
     checkRadioWatches(now);
     updatePowerActivity();
     if (second % 5 == 0)
-        store(m_systemAudioSilent, m_audio->isOutputSilent(), &AppModel::systemAudioSilentChanged);
+        store(m_systemAudioState, m_audio->outputState(), &AppModel::systemAudioSilentChanged);
     updateTheme(now);
     updateActiveAlarmsText();
 }
@@ -514,6 +514,22 @@ void AppModel::playAlertSound(const QString& alertID, const SoundSettings& sound
     m_audio->play(kAlarm, sound, alertID, fadeSeconds);
     --m_changingAlarmChannel;
     m_lastAlarmOwner = m_audio->alarmOwner();
+    noteSilentAlert(alertID);
+}
+
+// An alert whose sound could not start at all says so; else the user would
+// only learn of it by missing the alarm.
+void AppModel::noteSilentAlert(const QString& alertID) {
+    const std::optional<QString>& why = m_audio->playFailure(kAlarm);
+    if (!why) return;
+    const auto alert =
+        std::find_if(m_alerts.begin(), m_alerts.end(), [&](const AlertItem& a) { return a.id == alertID; });
+    if (alert == m_alerts.end()) return;
+    const QString line = tr("Ton kann nicht abgespielt werden: %1.").arg(*why);
+    // Ringing again after another alert ended may fail for the same reason.
+    if (alert->subtitle.split(QLatin1Char('\n')).contains(line)) return;
+    alert->subtitle += QLatin1Char('\n') + line;
+    Q_EMIT alertsChanged();
 }
 
 void AppModel::stopAlarmChannel() {
@@ -645,6 +661,8 @@ void AppModel::alarmChannelOwnerChanged() {
         return;
     }
     const std::optional<QString> previous = std::exchange(m_lastAlarmOwner, owner);
+    // The output failed while ringing and not even the built-in tone took over.
+    if (!owner && previous) noteSilentAlert(*previous);
     // A looping sound that ended by itself failed; ringing it again would
     // only fail again.
     if (!owner && previous && !m_alerts.empty()) ringNewestLoopingAlert(*previous);

@@ -175,7 +175,12 @@ public:
 
     const QDateTime& now() const { return m_now; }
     const QString& greetingText() const { return m_greetingText; }
-    bool systemAudioSilent() const { return m_systemAudioSilent; }
+    // Nothing would be heard: the output is muted or too quiet, or there is
+    // none at all (no sound server, no output device).
+    bool systemAudioSilent() const { return m_systemAudioState != OutputState::audible; }
+    bool systemAudioMissing() const {
+        return m_systemAudioState == OutputState::noServer || m_systemAudioState == OutputState::noDevice;
+    }
 
     // --- Countdowns and stopwatches ------------------------------------------
     std::array<CountdownService, 2>& countdownServices() { return m_countdowns; }
@@ -497,6 +502,7 @@ private:
     void playAlertSound(const QString& alertID, const SoundSettings& sound, double fadeSeconds);
     void stopAlarmChannel();
     void alarmChannelOwnerChanged();
+    void noteSilentAlert(const QString& alertID);
     void ringNewestLoopingAlert(const QString& except);
     void rebuildZoneFormatters();
     void followZoneChange();
@@ -584,7 +590,7 @@ private:
     std::vector<RadioWatch> m_radioWatches;
     QSet<QString> m_radioFallbackAlerts;
     bool m_powerActivity = false;
-    bool m_systemAudioSilent = false;
+    OutputState m_systemAudioState = OutputState::audible;
     std::map<QString, SoundSettings> m_alertSounds;
     std::array<bool, 2> m_countdownStopped{false, false};
     TickRate m_rate = TickRate::second;

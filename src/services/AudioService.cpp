@@ -151,6 +151,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     stop(channel);
     MadePlayer made = makePlayer(sound);
     if (!made.player) {
+        playFailure_[slot(channel)] = outputFailure(nullptr);
         setLastWarning(noOutputAfter(made.warning));
         setOwner(channel, std::nullopt);
         return;
@@ -168,6 +169,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     setOwner(channel, owner);
 
     if (!player->play()) {
+        playFailure_[slot(channel)] = outputFailure(player);
         auto it = current_.find(channel);
         detach(it->second);
         current_.erase(it);
@@ -186,6 +188,7 @@ void AudioService::stop(AudioChannel channel) {
         it->second.player->stop();
         current_.erase(it);
     }
+    playFailure_[slot(channel)].reset();
     setOwner(channel, std::nullopt);
 }
 
@@ -194,11 +197,15 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
                            [serial](const auto& entry) { return entry.second.serial == serial; });
     if (it == current_.end()) return;  // stopped or replaced meanwhile
     const AudioChannel channel = it->first;
+    playFailure_[slot(channel)].reset();
     Playback ended = std::move(it->second);
     current_.erase(it);
     detach(ended);
 
     if (!failure || ended.isFallback) {
+        // Not even the built-in tone sounds any more: the channel falls
+        // silent, and whoever rang it should learn why.
+        if (failure) playFailure_[slot(channel)] = outputFailure(ended.player.get());
         setOwner(channel, std::nullopt);
         return;
     }
@@ -207,6 +214,7 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     setLastWarning(reason);
     std::unique_ptr<SoundPlayer> tone = makeTonePlayer(ended.sound.loop);
     if (!tone) {
+        playFailure_[slot(channel)] = outputFailure(nullptr);
         setLastWarning(noOutputAfter(reason));
         setOwner(channel, std::nullopt);
         return;
@@ -218,6 +226,7 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     current_[channel] = std::move(fallback);
     setOwner(channel, ended.owner);
     if (!player->play()) {
+        playFailure_[slot(channel)] = outputFailure(player);
         auto again = current_.find(channel);
         detach(again->second);
         current_.erase(again);
@@ -252,6 +261,24 @@ void AudioService::setLastWarning(const std::optional<QString>& warning) {
 }
 
 bool AudioService::isOutputSilent() const { return output_ && output_->isOutputSilent(); }
+
+OutputState AudioService::outputState() const { return output_ ? output_->outputState() : OutputState::audible; }
+
+// What the sound server knows is the cause the user can act on; what the
+// player met comes next.
+QString AudioService::outputFailure(const SoundPlayer* player) const {
+    switch (outputState()) {
+    case OutputState::noServer:
+        return tr("kein Soundserver erreichbar");
+    case OutputState::noDevice:
+        return tr("kein Ausgabegerät vorhanden");
+    case OutputState::audible:
+    case OutputState::muted:
+        break;
+    }
+    if (player && !player->playFailure().isEmpty()) return player->playFailure();
+    return tr("Audioausgabe nicht möglich");
+}
 
 SoundPlayer* AudioService::currentPlayer(AudioChannel channel) const {
     const auto it = current_.find(channel);

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "model/Settings.h"
+#include "platform/system/PulseAudio.h"
 #include "platform/system/SoundPlayer.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 
 namespace corvane {
-
-class AudioOutputStatus;
 
 enum class AudioChannel { alarm, preview };
 
@@ -49,10 +49,19 @@ public:
     const std::optional<QString>& alarmOwner() const { return alarmOwner_; }
     const std::optional<QString>& previewOwner() const { return previewOwner_; }
     const std::optional<QString>& lastWarning() const { return lastWarning_; }
+    // Why the channel could not sound at all, not even as the built-in tone
+    // ("kein Soundserver erreichbar"): at its last start, or when the tone
+    // failed while playing. None while it sounds or after a normal end. Set
+    // before play() returns and before the owner is cleared.
+    const std::optional<QString>& playFailure(AudioChannel channel) const {
+        return playFailure_[slot(channel)];
+    }
 
     // The default output is muted or nearly silent. Answered from a cache;
     // never waits.
     bool isOutputSilent() const;
+    // Whether the output is muted or missing, and which.
+    OutputState outputState() const;
 
     // The local file `sound` plays, if it is a system sound or own file that
     // exists as a regular file; none for the built-in tone.
@@ -97,6 +106,8 @@ private:
     void detach(Playback& playback);
     void playerEnded(quint64 serial, const std::optional<QString>& failure);
     void setLastWarning(const std::optional<QString>& warning);
+    QString outputFailure(const SoundPlayer* player) const;
+    static std::size_t slot(AudioChannel channel) { return channel == AudioChannel::alarm ? 0 : 1; }
     static float targetVolume(const SoundSettings& sound);
 
     std::unique_ptr<SoundPlayerFactory> factory_;
@@ -105,6 +116,7 @@ private:
     std::optional<QString> alarmOwner_;
     std::optional<QString> previewOwner_;
     std::optional<QString> lastWarning_;
+    std::array<std::optional<QString>, 2> playFailure_;
     quint64 nextSerial_ = 1;
 };
 

@@ -31,7 +31,9 @@ ReliabilityCard::ReliabilityCard(AppModel& model, QWidget* parent) : Card(QMargi
     warningLine_ = new ThemedLabel(tr("Achtung: Der Computer ist stummgeschaltet oder auf 0 % Lautstärke – Wecker wären "
                                       "nicht zu hören!"),
                                    13, QFont::DemiBold, ThemedLabel::Tone::warning, row);
-    for (ThemedLabel* l : {line_, warningLine_}) {
+    missingLine_ = new ThemedLabel(tr("Achtung: Keine Tonausgabe gefunden – Wecker wären nicht zu hören!"), 13,
+                                   QFont::DemiBold, ThemedLabel::Tone::warning, row);
+    for (ThemedLabel* l : {line_, warningLine_, missingLine_}) {
         l->setWordWrap(true);
         texts->addWidget(l);
     }
@@ -44,7 +46,11 @@ ReliabilityCard::ReliabilityCard(AppModel& model, QWidget* parent) : Card(QMargi
     refresh();
 }
 
-QString ReliabilityCard::headline() const { return model_.systemAudioSilent() ? warningLine_->text() : line_->text(); }
+QString ReliabilityCard::headline() const {
+    for (const ThemedLabel* l : {line_, warningLine_, missingLine_})
+        if (!l->isHidden()) return l->text();
+    return {};
+}
 QString ReliabilityCard::caption() const { return caption_->text(); }
 QString ReliabilityCard::symbol() const { return symbol_->symbol(); }
 
@@ -58,8 +64,10 @@ void ReliabilityCard::refresh() {
     symbol_->setSymbol(silent ? QStringLiteral("speaker.slash.fill") : QStringLiteral("checkmark.shield.fill"));
     // The warning keeps its amber on every palette; the shield takes the accent.
     symbol_->setColor(silent ? std::optional<QColor>(kWarningColor) : std::optional<QColor>(themeOf(this).accent.toQColor()));
+    const bool missing = model_.systemAudioMissing();
     line_->setVisible(!silent);
-    warningLine_->setVisible(silent);
+    warningLine_->setVisible(silent && !missing);
+    missingLine_->setVisible(missing);
     shownPower_ = model_.powerActivity();
     caption_->setText(shownPower_
                           ? tr("Solange ein Wecker aktiv ist oder ein Timer läuft, verhindert die App den automatischen "

@@ -24,6 +24,7 @@ public:
     // Which caption is shown: the one for an armed sleep prevention or not.
     bool showsPowerActivity() const { return shownPower_; }
 
+    // The first line as shown.
     QString headline() const;
     QString caption() const;
     QString symbol() const;
@@ -35,7 +36,8 @@ private:
     AppModel& model_;
     SymbolView* symbol_;
     ThemedLabel* line_;
-    ThemedLabel* warningLine_;
+    ThemedLabel* warningLine_;  // muted or too quiet
+    ThemedLabel* missingLine_;  // no sound server or output device
     Caption* caption_;
     bool shownPower_ = false;
 };

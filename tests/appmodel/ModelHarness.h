@@ -57,11 +57,14 @@ public:
 class FakeOutput final : public AudioOutputStatus {
 public:
     bool silent = false;
+    OutputState absent = OutputState::audible;  // noServer or noDevice: no output at all
     mutable int asked = 0;
     std::optional<std::vector<SinkInputInfo>> inputs;  // the radio's streams
-    bool isOutputSilent() const override {
+    bool isOutputSilent() const override { return outputState() != OutputState::audible; }
+    OutputState outputState() const override {
         ++asked;
-        return silent;
+        if (absent != OutputState::audible) return absent;
+        return silent ? OutputState::muted : OutputState::audible;
     }
     std::optional<std::vector<SinkInputInfo>> sinkInputs() const override { return inputs; }
 };
@@ -116,6 +119,8 @@ struct ModelHarness {
     FakeClock clock{utcMs(2026, 3, 10, 5, 59, 50), 1000.0};
     FixedTimeZoneProvider zones{"Europe/Berlin"};
     FakeOutput output;  // the default output, for the silent check
+    // Answers the silent check instead of `output` when set before make().
+    const AudioOutputStatus* realOutput = nullptr;
     FakeOutput radioAudio;
     FakeScheme scheme;
     FakeProcesses processes;
@@ -173,7 +178,7 @@ struct ModelHarness {
         auto f = std::make_unique<FakeSoundPlayerFactory>();
         sounds = f.get();
         deps.soundFactory = std::move(f);
-        deps.audioOutput = &output;
+        deps.audioOutput = realOutput ? realOutput : &output;
         deps.radioSchemeHandler = &scheme;
         deps.radioProcesses = &processes;
         deps.radioAudioStatus = &radioAudio;

@@ -43,6 +43,15 @@ struct AlarmModel : ModelHarness {
     void toAlarmTime() { advance(10.01); }
 };
 
+// Alarms 1 and 2 both at 07:00, ten seconds after the harness's start time.
+AppModel& makeTwoAlarms(ModelHarness& h) {
+    AppSettings s = ModelHarness::quietSettings();
+    s.alarms[0] = alarmAt(7, 0);
+    s.alarms[1] = alarmAt(7, 0);
+    h.writeSettings(s);
+    return h.make();
+}
+
 AlarmSettings radioAlarm() {
     AlarmSettings a = alarmAt(7, 0);
     a.wakeWithRadio = true;
@@ -121,11 +130,7 @@ TEST(Dismissal, TheNewestOpenAlertRingsAgainOnlyWhenItLoops) {
 
 TEST(Dismissal, EndingAnOlderAlertTouchesNoSound) {
     ModelHarness h;
-    AppSettings s = ModelHarness::quietSettings();
-    s.alarms[0] = alarmAt(7, 0);
-    s.alarms[1] = alarmAt(7, 0);
-    h.writeSettings(s);
-    AppModel& m = h.make();
+    AppModel& m = makeTwoAlarms(h);
     h.advance(10.01);
     ASSERT_EQ(m.alerts().size(), 2u);
     const std::size_t players = h.sounds->players.size();
@@ -177,6 +182,87 @@ TEST(Dismissal, ALoopingSoundThatFailsIsNotRestartedEndlessly) {
     h.sounds->last()->endPlaying(false);  // even the tone failed
     ModelHarness::settle();
     EXPECT_EQ(h.sounds->players.size(), players);
+}
+
+// --- An alert that cannot sound -----------------------------------------------------
+
+// Its alert says why on a line of its own, for an alarm as for a countdown;
+// one that sounds gets no such line.
+TEST(SilentAlert, SaysWhyTheSoundCannotPlay) {
+    const QString busy = QStringLiteral("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
+    const struct {
+        const char* what;
+        bool countdown;
+        OutputState absent;
+        bool toneAccepts;
+        QString toneReason;
+        QString line;  // empty: none
+    } cases[] = {
+        {"alarm, no server", false, OutputState::noServer, false, QString(),
+         QStringLiteral("Ton kann nicht abgespielt werden: kein Soundserver erreichbar.")},
+        {"countdown, no device", true, OutputState::noDevice, false, QString(),
+         QStringLiteral("Ton kann nicht abgespielt werden: kein Ausgabegerät vorhanden.")},
+        {"alarm, device busy", false, OutputState::audible, false, busy,
+         QStringLiteral("Ton kann nicht abgespielt werden: ") + busy + QLatin1Char('.')},
+        {"alarm that sounds", false, OutputState::audible, true, QString(), QString()},
+        {"countdown that sounds", true, OutputState::audible, true, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelHarness h;
+        AppSettings s = ModelHarness::quietSettings();
+        s.alarms[0] = alarmAt(7, 0);
+        s.countdowns[0].sound = tone(true);
+        h.writeSettings(s);
+        AppModel& m = h.make();
+        h.output.absent = c.absent;
+        h.sounds->tone.acceptsPlay = c.toneAccepts;
+        h.sounds->refusal = c.toneReason;
+        if (c.countdown) {
+            ASSERT_TRUE(m.countdownServices()[0].start(1));
+            h.advance(1.2);
+        } else {
+            h.advance(10.01);
+        }
+        ASSERT_EQ(m.alerts().size(), 1u);
+        const QStringList lines = m.alerts()[0].subtitle.split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.line.isEmpty() ? 1 : 2);
+        if (!c.line.isEmpty()) {
+            EXPECT_EQ(lines.value(1), c.line);
+        }
+    }
+}
+
+// A sound that stops because the output went away says so as well, and an
+// alert that tries to ring again for the same reason says it only once.
+TEST(SilentAlert, OutputLostWhileRingingIsNotedOnce) {
+    ModelHarness h;
+    AppModel& m = makeTwoAlarms(h);
+    const QString lost = QStringLiteral("Ton kann nicht abgespielt werden: kein Ausgabegerät vorhanden.");
+    h.output.absent = OutputState::noDevice;
+    h.sounds->tone.acceptsPlay = false;
+    h.advance(10.01);
+    ASSERT_EQ(m.alerts().size(), 2u);
+    for (const AlertItem& a : m.alerts()) EXPECT_TRUE(a.subtitle.endsWith(QLatin1Char('\n') + lost));
+
+    // The output is back for a third alarm, then goes while it rings.
+    h.output.absent = OutputState::audible;
+    h.sounds->tone.acceptsPlay = true;
+    m.fireAlarm(3, alarmAt(7, 0), m.now(), m.now());
+    ASSERT_EQ(m.alerts().size(), 3u);
+    EXPECT_FALSE(m.alerts()[2].subtitle.contains(lost));
+    ASSERT_EQ(m.audio().alarmOwner(), m.alerts()[2].id);
+    h.output.absent = OutputState::noDevice;
+    h.sounds->tone.acceptsPlay = false;
+    const std::size_t players = h.sounds->players.size();
+    h.sounds->last()->endPlaying(false);
+    ModelHarness::settle();
+    EXPECT_GT(h.sounds->players.size(), players) << "the second alarm was tried again";
+    EXPECT_TRUE(m.alerts()[2].subtitle.endsWith(QLatin1Char('\n') + lost)) << m.alerts()[2].subtitle.toStdString();
+    // The second alarm tried to take over and could not either: it says
+    // so once, as before.
+    EXPECT_EQ(m.alerts()[1].subtitle.count(lost), 1);
+    EXPECT_FALSE(m.audio().alarmOwner().has_value());
 }
 
 // --- Radio wake-up -------------------------------------------------------------------

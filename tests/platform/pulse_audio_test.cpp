@@ -6,7 +6,12 @@
 
 #include <QElapsedTimer>
 
+#include "PulseServer.h"
+#include "TestWait.h"
+
 using namespace corvane;
+using corvane::test::PulseServer;
+using corvane::test::waitUntil;
 
 TEST(OutputSilence, MutedOrBelowOnePercentOfNormal) {
     EXPECT_TRUE(outputIsSilent(true, PA_VOLUME_NORM));
@@ -18,17 +23,17 @@ TEST(OutputSilence, MutedOrBelowOnePercentOfNormal) {
 }
 
 // Whatever server the machine has (none in CI), making and asking the
-// connection returns at once and an absent server reads as "not silent".
+// connection returns at once.
 TEST(PulseAudio, AnswersWithoutWaiting) {
     QElapsedTimer timer;
     timer.start();
     {
         PulseAudio pulse;
         for (int i = 0; i < 1000; ++i) {
-            const bool silent = pulse.isOutputSilent();
+            const OutputState state = pulse.outputState();
             const auto inputs = pulse.sinkInputs();
             if (!pulse.isConnected()) {
-                EXPECT_FALSE(silent);
+                EXPECT_NE(state, OutputState::muted);
                 EXPECT_FALSE(inputs.has_value());
             }
         }
@@ -36,10 +41,40 @@ TEST(PulseAudio, AnswersWithoutWaiting) {
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
-TEST(PulseAudio, AnAbsentServerIsAskedLessAndLessOften) {
-    const struct {
-        int failures;
-        int seconds;
-    } cases[] = {{0, 5}, {1, 10}, {2, 20}, {3, 40}, {4, 60}, {5, 60}, {1000, 60}};
-    for (const auto& c : cases) EXPECT_EQ(pulseRetrySeconds(c.failures), c.seconds) << c.failures;
+// Nothing played would be heard without a server: that is silence, not an
+// unknown to be passed over.
+TEST(PulseAudio, NoServerIsSilent) {
+    PulseServer nobody;  // never started: nobody listens on its socket
+    PulseAudio pulse(nobody.address());
+    ASSERT_TRUE(waitUntil([&] { return pulse.outputState() == OutputState::noServer; }));
+    EXPECT_TRUE(pulse.isOutputSilent());
+    EXPECT_FALSE(pulse.sinkInputs().has_value());
+}
+
+TEST(PulseAudio, FollowsTheServerAndItsOutputDevice) {
+    PulseServer server;
+    PulseAudio pulse(server.address());
+    ASSERT_TRUE(waitUntil([&] { return pulse.outputState() == OutputState::noServer; }));
+    // A server that starts later is found without being asked, and so is
+    // what happens to its one output device.
+    if (!server.start(false)) GTEST_SKIP() << "no PulseAudio server can run here";
+    const auto wait = [&](OutputState expected) {
+        return waitUntil([&] { return pulse.outputState() == expected; }, 10000);
+    };
+    EXPECT_TRUE(wait(OutputState::noDevice)) << "a server without a sink";
+    ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=out"}));
+    EXPECT_TRUE(wait(OutputState::audible));
+    EXPECT_FALSE(pulse.isOutputSilent());
+    ASSERT_TRUE(server.pactl({"set-sink-mute", "out", "1"}));
+    EXPECT_TRUE(wait(OutputState::muted));
+    ASSERT_TRUE(server.pactl({"set-sink-mute", "out", "0"}));
+    EXPECT_TRUE(wait(OutputState::audible));
+    // The stand-in a server makes up when it has no device plays to nobody.
+    ASSERT_TRUE(server.pactl({"load-module", "module-null-sink", "sink_name=auto_null"}));
+    ASSERT_TRUE(server.pactl({"set-default-sink", "auto_null"}));
+    EXPECT_TRUE(wait(OutputState::noDevice));
+    ASSERT_TRUE(server.pactl({"set-default-sink", "out"}));
+    EXPECT_TRUE(wait(OutputState::audible));
+    server.stop();
+    EXPECT_TRUE(wait(OutputState::noServer));
 }

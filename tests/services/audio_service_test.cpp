@@ -3,6 +3,9 @@
 #include "GeneratedSound.h"
 #include "HostileFiles.h"
 #include "platform/system/FakeSoundOutput.h"
+#include "PulseServer.h"
+#include "TestWait.h"
+#include "platform/system/StreamingSoundPlayer.h"
 #include "platform/system/FakeSoundPlayer.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/PulseAudio.h"
@@ -12,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -30,7 +35,12 @@ void deliverQueued() { QCoreApplication::processEvents(); }
 class FakeOutput final : public AudioOutputStatus {
 public:
     bool silent = false;
+    OutputState absent = OutputState::audible;  // noServer or noDevice: no output at all
     bool isOutputSilent() const override { return silent; }
+    OutputState outputState() const override {
+        if (absent != OutputState::audible) return absent;
+        return silent ? OutputState::muted : OutputState::audible;
+    }
     std::optional<std::vector<SinkInputInfo>> sinkInputs() const override { return std::nullopt; }
 };
 
@@ -542,4 +552,65 @@ TEST_F(StreamingAudioTest, NoOutputDeviceIsARefusalWithItsReason) {
     EXPECT_EQ(service->lastWarning(), kNoOutput);
     EXPECT_FALSE(service->alarmOwner().has_value());
     EXPECT_EQ(service->currentPlayer(AudioChannel::alarm), nullptr);
+}
+
+// What the alert shows when nothing sounds: the sound server's view of the
+// output first, since that is what the user can mend; then what the player
+// met; a bare "not possible" only when neither knows more.
+TEST_F(AudioServiceTest, ASoundThatCannotStartSaysWhy) {
+    const QString busy = QStringLiteral("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
+    const struct {
+        const char* what;
+        OutputState absent;
+        bool playerAccepts;
+        QString playerReason;
+        std::optional<QString> failure;
+    } cases[] = {
+        {"no server", OutputState::noServer, false, busy, QStringLiteral("kein Soundserver erreichbar")},
+        {"no device", OutputState::noDevice, false, QString(), QStringLiteral("kein Ausgabegerät vorhanden")},
+        {"device busy", OutputState::audible, false, busy, busy},
+        {"no reason known", OutputState::audible, false, QString(), QStringLiteral("Audioausgabe nicht möglich")},
+        {"it sounds", OutputState::audible, true, QString(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        output.absent = c.absent;
+        factory->tone.acceptsPlay = c.playerAccepts;
+        factory->refusal = c.playerReason;
+        service->play(AudioChannel::alarm, builtIn(true), QStringLiteral("alert-1"));
+        EXPECT_EQ(service->playFailure(AudioChannel::alarm), c.failure);
+        EXPECT_EQ(service->alarmOwner().has_value(), c.playerAccepts);
+        // The other channel keeps its own answer.
+        EXPECT_FALSE(service->playFailure(AudioChannel::preview).has_value());
+    }
+
+    // The output goes while the built-in tone rings: the channel falls
+    // silent and says why; a sound that merely played out says nothing.
+    output.absent = OutputState::noDevice;
+    factory->last()->endPlaying(false);
+    deliverQueued();
+    EXPECT_FALSE(service->alarmOwner().has_value());
+    EXPECT_EQ(service->playFailure(AudioChannel::alarm), QStringLiteral("kein Ausgabegerät vorhanden"));
+    output.absent = OutputState::audible;
+    service->play(AudioChannel::alarm, builtIn(false), QStringLiteral("alert-2"));
+    factory->last()->endPlaying(true);
+    deliverQueued();
+    EXPECT_FALSE(service->alarmOwner().has_value());
+    EXPECT_FALSE(service->playFailure(AudioChannel::alarm).has_value());
+}
+
+// The real player and decoder against a sound server nobody runs.
+TEST(AudioServiceOutput, WithoutAServerTheRealPlayerSaysSo) {
+    corvane::test::PulseServer nobody;
+    PulseAudio pulse(nobody.address());
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return pulse.outputState() == OutputState::noServer; }));
+    if (!QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "this machine has a sound output";
+    AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), &pulse);
+    SoundSettings tone;
+    tone.source = SoundSource::builtIn;
+    service.play(AudioChannel::alarm, tone, QStringLiteral("alert-1"));
+    EXPECT_FALSE(service.alarmOwner().has_value());
+    EXPECT_EQ(service.playFailure(AudioChannel::alarm), QStringLiteral("kein Soundserver erreichbar"));
+    EXPECT_EQ(service.lastWarning(), kNoOutput);
+    EXPECT_TRUE(service.isOutputSilent());
 }

@@ -17,6 +17,7 @@
 
 #include <unicode/locid.h>
 
+#include "PulseServer.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
 #include "settings/AlarmsPage.h"
@@ -28,6 +29,7 @@
 #include "settings/SwitchToggle.h"
 #include "shell/SettingsWindow.h"
 #include "shell/components/NumberPicker.h"
+#include "shell/components/TextLines.h"
 #include "shell/components/Theme.h"
 #include "shell/components/ThemedButton.h"
 
@@ -39,6 +41,9 @@ using corvane::testing::ModelHarness;
 namespace {
 
 struct PageFixture : ::testing::Test {
+    // A real sound server's state, for a test that asks for one; outlives
+    // the model that reads it.
+    std::unique_ptr<PulseAudio> pulse;
     ModelHarness h;
     DirectoryServer directory;
     QWidget host;
@@ -209,6 +214,63 @@ TEST_F(PageFixture, ReliabilityCardFollowsMuteAndSleepPrevention) {
     EXPECT_TRUE(card->caption().contains("zugeklapptem Laptop"));
 }
 
+namespace {
+const QString kNoOutputLine =
+    QString::fromUtf8("Achtung: Keine Tonausgabe gefunden – Wecker wären nicht zu hören!");
+
+// Whether the card shows `text` as a line of its own, drawn in the warning
+// colour.
+bool showsWarningLine(ReliabilityCard* card, const QString& text) {
+    for (ThemedLabel* l : card->findChildren<ThemedLabel*>()) {
+        if (l->text() != text || !l->isVisible()) continue;
+        const QImage image = l->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(247, 167, 0)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+// No sound server or no output device: nothing would be heard, and the card
+// says so on its own line, not as a muted output.
+TEST_F(PageFixture, ReliabilityCardWarnsWhenThereIsNoOutputAtAll) {
+    make(ModelHarness::quietSettings());
+    ReliabilityCard* card = page->reliabilityCard();
+    h.advance(0.01);  // the checks fall at :55.005, :00.005, ...
+    for (OutputState absent : {OutputState::noServer, OutputState::noDevice}) {
+        h.output.absent = absent;
+        h.advance(5.0);
+        EXPECT_EQ(card->symbol(), "speaker.slash.fill");
+        EXPECT_EQ(card->headline(), kNoOutputLine);
+        EXPECT_TRUE(showsWarningLine(card, kNoOutputLine));
+    }
+    h.output.absent = OutputState::audible;
+    h.advance(5.0);
+    EXPECT_EQ(card->symbol(), "checkmark.shield.fill");
+    EXPECT_TRUE(card->headline().startsWith("Wecker und Timer klingeln in jeder Ansicht"));
+    EXPECT_FALSE(showsWarningLine(card, kNoOutputLine));
+}
+
+// The same with a real sound server that starts only later: the card clears
+// at the check after it appears, without the program being restarted.
+TEST_F(PageFixture, ReliabilityCardClearsOnceARealServerAppears) {
+    corvane::test::PulseServer server;
+    pulse = std::make_unique<PulseAudio>(server.address());
+    h.realOutput = pulse.get();
+    make(ModelHarness::quietSettings());
+    ReliabilityCard* card = page->reliabilityCard();
+    ASSERT_TRUE(waitUntil([&] { return pulse->outputState() == OutputState::noServer; }));
+    h.advance(5.01);
+    EXPECT_EQ(card->headline(), kNoOutputLine);
+
+    if (!server.start()) GTEST_SKIP() << "no PulseAudio server can run here";
+    ASSERT_TRUE(waitUntil([&] { return pulse->outputState() == OutputState::audible; }, 10000));
+    h.advance(5.0);
+    EXPECT_EQ(card->symbol(), "checkmark.shield.fill");
+    EXPECT_TRUE(card->headline().startsWith("Wecker und Timer klingeln in jeder Ansicht"));
+}
+
 TEST_F(PageFixture, CardTextsFollowTheMinuteNotEveryTick) {
     AlarmSettings a;
     a.isEnabled = true;
@@ -292,7 +354,13 @@ namespace {
 TEST(AlarmsEndToEnd, Probe) {
     const QByteArray out = qgetenv("CORVANE_E2E_PROBE");
     if (out.isEmpty()) GTEST_SKIP() << "run by tests/settings/alarm_end_to_end.sh";
+    // The program finds the sound output as this process does (none under
+    // the scripts): the reliability card's first line, and with it where
+    // everything below stands, follows what it finds.
+    PulseAudio pulse;
+    waitUntil([&] { return pulse.isConnected() || pulse.outputState() == OutputState::noServer; }, 3000);
     corvane::testing::SettingsHarness h;
+    h.realOutput = &pulse;
     SettingsRoot& root = h.open(ModelHarness::quietSettings(), SettingsCategory::alarms,
                                 {SettingsWindow::kWidth, SettingsWindow::kHeight});
     auto* page = root.findChild<AlarmsPage*>();

@@ -1097,6 +1097,24 @@ TEST(RootView, TwoAlertsCoverTheClocksAndReturnEndsTheNewestFirst) {
     EXPECT_FALSE(o->isVisible());
 }
 
+// An alarm that cannot sound says why on the card the user sees.
+TEST(RootView, AnAlertWithoutSoundSaysWhyOnItsCard) {
+    Screen s;
+    AppModel& m = s.makeWith(withClocks({clockIn("Europe/Berlin")}, ClockDisplayMode::digital));
+    s.output.absent = OutputState::noServer;
+    s.sounds->tone.acceptsPlay = false;
+    AlarmSettings a;
+    a.isEnabled = true;
+    a.hour = 7;
+    a.sound.source = SoundSource::builtIn;
+    m.fireAlarm(1, a, m.now(), m.now());
+    s.settle();
+    ASSERT_EQ(s.root->alertOverlay()->cards().size(), 1u);
+    const QStringList lines = s.root->alertOverlay()->cards()[0]->subtitleText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("Ton kann nicht abgespielt werden: kein Soundserver erreichbar."));
+}
+
 TEST(RootView, ManyAlertsInASmallWindowShrinkInsteadOfClipping) {
     Screen s;
     AppModel& m = s.makeWith(withClocks({clockIn("Europe/Berlin")}, ClockDisplayMode::digital), {400, 320});

@@ -14,8 +14,9 @@ namespace corvane {
 class FakeSoundPlayer final : public SoundPlayer {
     Q_OBJECT
 public:
-    explicit FakeSoundPlayer(double duration, bool acceptsPlay = true, QObject* parent = nullptr)
-        : SoundPlayer(parent), duration_(duration), acceptsPlay_(acceptsPlay) {}
+    explicit FakeSoundPlayer(double duration, bool acceptsPlay = true, QString refusal = {},
+                             QObject* parent = nullptr)
+        : SoundPlayer(parent), duration_(duration), acceptsPlay_(acceptsPlay), refusal_(std::move(refusal)) {}
 
     double duration() const override { return duration_; }
     void setNumberOfLoops(int loops) override { loops_ = loops; }
@@ -40,6 +41,7 @@ public:
         playing_ = false;
     }
     bool isPlaying() const override { return playing_; }
+    QString playFailure() const override { return acceptsPlay_ ? QString() : refusal_; }
 
     // What the output would report; delivered to listeners as a player does.
     void endPlaying(bool successfully) {
@@ -59,6 +61,7 @@ public:
 private:
     double duration_;
     bool acceptsPlay_;
+    QString refusal_;
     int loops_ = 0;
     float volume_ = 1.0f;
     float fadeTarget_ = 1.0f;
@@ -80,6 +83,8 @@ public:
 
     void answerFile(const QString& path, Answer answer) { files_.insert(path, std::move(answer)); }
     Answer tone{1.6, QString(), true};
+    // Why a player that refuses to play says it does, as an output would.
+    QString refusal;
 
     SoundPlayerResult fromFile(const QString& path) override {
         filesAsked.push_back(path);
@@ -107,7 +112,7 @@ private:
             result.error = answer.error;
             return result;
         }
-        auto player = std::make_unique<FakeSoundPlayer>(answer.duration, answer.acceptsPlay);
+        auto player = std::make_unique<FakeSoundPlayer>(answer.duration, answer.acceptsPlay, refusal);
         players.emplace_back(player.get());
         playerIsTone.push_back(isTone);
         result.player = std::move(player);

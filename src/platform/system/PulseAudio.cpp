@@ -2,7 +2,6 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,11 +14,15 @@ bool outputIsSilent(bool muted, std::uint32_t maxVolume) {
     return double(maxVolume) / double(PA_VOLUME_NORM) < 0.01;
 }
 
-int pulseRetrySeconds(int failures) {
-    int seconds = 5;
-    for (int i = 0; i < failures && seconds < 60; ++i) seconds *= 2;
-    return std::min(seconds, 60);
-}
+namespace {
+// The sink a sound server makes up when it has no device of its own, the
+// "Dummy Output": whatever plays there is heard nowhere.
+bool isStandInSink(const char* name) { return name && std::strcmp(name, "auto_null") == 0; }
+
+// A server started later is found within a second: the model's next
+// five-second check sees it, or at worst the one after.
+constexpr pa_usec_t kRetryInterval = PA_USEC_PER_SEC;
+}  // namespace
 
 // Everything below except the cache accessors runs on the main loop's
 // thread, inside its lock, as libpulse calls back.
@@ -27,11 +30,13 @@ struct PulseAudio::Impl {
     pa_threaded_mainloop* loop = nullptr;
     pa_context* context = nullptr;
     pa_time_event* retry = nullptr;
-    int failures = 0;  // attempts since the last working connection
+    std::string server;  // empty: the default one
 
     // The cache, read from any thread.
     mutable std::mutex mutex;
     bool connected = false;
+    bool serverMissed = false;  // an attempt failed, or the server went away
+    bool sinkKnown = false;     // the default sink has been asked for since connecting
     bool haveSink = false;
     bool muted = false;
     pa_volume_t maxVolume = PA_VOLUME_NORM;
@@ -44,12 +49,13 @@ struct PulseAudio::Impl {
     void connect() {
         context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Corvane");
         if (!context) {
-            scheduleRetry();
+            dropContext();
             return;
         }
         pa_context_set_state_callback(context, &Impl::onState, this);
         pa_context_set_subscribe_callback(context, &Impl::onEvent, this);
-        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) dropContext();
+        if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            dropContext();
     }
 
     void dropContext() {
@@ -63,6 +69,8 @@ struct PulseAudio::Impl {
         {
             std::lock_guard lock(mutex);
             connected = false;
+            serverMissed = true;
+            sinkKnown = false;
             haveSink = false;
             inputs.reset();
         }
@@ -76,10 +84,7 @@ struct PulseAudio::Impl {
         if (!retry) return;
         timeval when;
         pa_gettimeofday(&when);
-        // A server that is gone for long (a machine without one) is asked
-        // less and less often; a restarted one is found again within seconds.
-        pa_timeval_add(&when, pa_usec_t(pulseRetrySeconds(failures)) * PA_USEC_PER_SEC);
-        ++failures;
+        pa_timeval_add(&when, kRetryInterval);
         api->time_restart(retry, &when);
     }
 
@@ -94,7 +99,6 @@ struct PulseAudio::Impl {
         auto* self = static_cast<Impl*>(userdata);
         switch (pa_context_get_state(c)) {
         case PA_CONTEXT_READY: {
-            self->failures = 0;
             {
                 std::lock_guard lock(self->mutex);
                 self->connected = true;
@@ -145,8 +149,9 @@ struct PulseAudio::Impl {
     }
 
     void querySink() {
-        if (defaultSink.empty()) {
+        if (defaultSink.empty() || isStandInSink(defaultSink.c_str())) {
             std::lock_guard lock(mutex);
+            sinkKnown = true;
             haveSink = false;
             return;
         }
@@ -157,11 +162,13 @@ struct PulseAudio::Impl {
         auto* self = static_cast<Impl*>(userdata);
         if (eol < 0) {  // the default sink vanished between the two queries
             std::lock_guard lock(self->mutex);
+            self->sinkKnown = true;
             self->haveSink = false;
             return;
         }
         if (eol > 0 || !info) return;
         std::lock_guard lock(self->mutex);
+        self->sinkKnown = true;
         self->haveSink = true;
         self->muted = info->mute != 0;
         self->maxVolume = pa_cvolume_max(&info->volume);
@@ -193,7 +200,8 @@ struct PulseAudio::Impl {
     }
 };
 
-PulseAudio::PulseAudio() : d(std::make_unique<Impl>()) {
+PulseAudio::PulseAudio(std::string server) : d(std::make_unique<Impl>()) {
+    d->server = std::move(server);
     d->loop = pa_threaded_mainloop_new();
     if (!d->loop) return;
     pa_threaded_mainloop_lock(d->loop);
@@ -237,10 +245,16 @@ PulseAudio& PulseAudio::shared() {
     return instance;
 }
 
-bool PulseAudio::isOutputSilent() const {
+bool PulseAudio::isOutputSilent() const { return outputState() != OutputState::audible; }
+
+OutputState PulseAudio::outputState() const {
     std::lock_guard lock(d->mutex);
-    if (!d->connected || !d->haveSink) return false;
-    return outputIsSilent(d->muted, d->maxVolume);
+    // Until the first attempt has an answer nothing is known; a warning then
+    // would only flash at every start.
+    if (!d->connected) return d->serverMissed ? OutputState::noServer : OutputState::audible;
+    if (!d->sinkKnown) return OutputState::audible;
+    if (!d->haveSink) return OutputState::noDevice;
+    return outputIsSilent(d->muted, d->maxVolume) ? OutputState::muted : OutputState::audible;
 }
 
 std::optional<std::vector<SinkInputInfo>> PulseAudio::sinkInputs() const {

@@ -34,6 +34,10 @@ public:
     virtual void fadeTo(float target, double seconds) = 0;
     // False when the sound cannot be played (e.g. no output device).
     virtual bool play() = 0;
+    // Why the last play() returned false, or playing ended with an error,
+    // as German words that follow "Ton kann nicht abgespielt werden: ";
+    // empty when the output gave no reason.
+    virtual QString playFailure() const { return {}; }
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
 

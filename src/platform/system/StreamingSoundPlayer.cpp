@@ -1,5 +1,6 @@
 #include "platform/system/StreamingSoundPlayer.h"
 
+#include "platform/Text.h"
 #include "platform/system/SoundFeed.h"
 
 #include <QAudioSink>
@@ -14,16 +15,38 @@ namespace corvane {
 
 // --- the default output -----------------------------------------------------
 
+namespace {
+// Qt only tells how the output failed; these are the causes behind each.
+QString sinkFailure(QAudio::Error error) {
+    switch (error) {
+    case QAudio::OpenError:
+        return tr("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
+    case QAudio::IOError:
+    case QAudio::FatalError:
+        return tr("das Ausgabegerät ist nicht mehr verfügbar");
+    default:
+        return {};
+    }
+}
+}  // namespace
+
 DeviceSoundOutput::~DeviceSoundOutput() { stop(); }
 
 std::optional<AudioStream::Format> DeviceSoundOutput::format() {
+    failure_.clear();
     device_ = QMediaDevices::defaultAudioOutput();
-    if (device_.isNull()) return std::nullopt;
+    if (device_.isNull()) {
+        failure_ = tr("kein Ausgabegerät vorhanden");
+        return std::nullopt;
+    }
     const int preferredRate = device_.preferredFormat().sampleRate();
     format_.setSampleRate(preferredRate > 0 ? preferredRate : 48000);
     format_.setChannelCount(device_.maximumChannelCount() >= 2 ? 2 : 1);
     format_.setSampleFormat(QAudioFormat::Int16);
-    if (!device_.isFormatSupported(format_)) return std::nullopt;
+    if (!device_.isFormatSupported(format_)) {
+        failure_ = tr("das Ausgabegerät nimmt das Tonformat nicht an");
+        return std::nullopt;
+    }
     return AudioStream::Format{format_.sampleRate(), format_.channelCount()};
 }
 
@@ -35,6 +58,7 @@ bool DeviceSoundOutput::start(SoundFeed* feed) {
     connect(sink_, &QAudioSink::stateChanged, this, &DeviceSoundOutput::onStateChanged);
     sink_->start(feed);
     if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
+        failure_ = sinkFailure(sink_->error());
         stop();
         return false;
     }
@@ -74,6 +98,7 @@ void DeviceSoundOutput::onStateChanged() {
         }
         tailTimer_->start(tailMs);
     } else if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
+        failure_ = sinkFailure(sink_->error());
         Q_EMIT failed();
     }
     // Idle before the feed is exhausted is only a late decoder; it resumes.
@@ -86,7 +111,10 @@ StreamingSoundPlayer::StreamingSoundPlayer(std::unique_ptr<AudioStream> stream, 
     : SoundPlayer(parent), duration_(stream->duration()), feed_(new SoundFeed(std::move(stream), this)),
       output_(std::move(output)) {
     connect(output_.get(), &SoundOutput::playedOut, this, &StreamingSoundPlayer::playedOut);
-    connect(output_.get(), &SoundOutput::failed, this, [this] { finish(std::nullopt, false); });
+    connect(output_.get(), &SoundOutput::failed, this, [this] {
+        failure_ = output_->failure();
+        finish(std::nullopt, false);
+    });
 }
 
 StreamingSoundPlayer::~StreamingSoundPlayer() {
@@ -109,12 +137,17 @@ bool StreamingSoundPlayer::isPlaying() const { return playing_; }
 
 bool StreamingSoundPlayer::play() {
     if (playing_) return true;
+    failure_.clear();
     if (duration_ <= 0.0) return false;
     // No output device is a refusal, never a player that plays into nothing.
     const std::optional<AudioStream::Format> format = output_->format();
-    if (!format) return false;
+    if (!format) {
+        failure_ = output_->failure();
+        return false;
+    }
     feed_->start(*format);
     if (!output_->start(feed_)) {
+        failure_ = output_->failure();
         feed_->halt();
         return false;
     }

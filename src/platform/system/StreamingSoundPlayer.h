@@ -28,6 +28,10 @@ public:
     // Pulls from `feed` until stop(); false when the output refuses.
     virtual bool start(SoundFeed* feed) = 0;
     virtual void stop() = 0;
+    // Why the last format() or start() came to nothing, or the output gave
+    // up, as words that follow "Ton kann nicht abgespielt werden: "; empty
+    // when the output gave no reason.
+    virtual QString failure() const { return {}; }
 
 Q_SIGNALS:
     // The feed is exhausted and what it handed out has been heard.
@@ -47,6 +51,7 @@ public:
     std::optional<AudioStream::Format> format() override;
     bool start(SoundFeed* feed) override;
     void stop() override;
+    QString failure() const override { return failure_; }
 
 private:
     void onStateChanged();
@@ -56,6 +61,7 @@ private:
     SoundFeed* feed_ = nullptr;
     QAudioSink* sink_ = nullptr;  // child while playing
     QTimer* tailTimer_ = nullptr;  // child, created on the first end
+    QString failure_;
 };
 
 // Plays a sound as it decodes. Loops, gain, the end and decoding faults are
@@ -75,6 +81,7 @@ public:
     float volume() const override;
     void fadeTo(float target, double seconds) override;
     bool play() override;
+    QString playFailure() const override { return failure_; }
     void stop() override;
     bool isPlaying() const override;
 
@@ -89,6 +96,7 @@ private:
     SoundFeed* feed_;  // child
     std::unique_ptr<SoundOutput> output_;
     bool playing_ = false;
+    QString failure_;
 };
 
 // Opens files and bytes with FFmpeg (header and first frame only) and wraps
