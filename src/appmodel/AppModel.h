@@ -257,8 +257,10 @@ public:
     static const std::vector<WeekdayEntry>& weekdaySymbols() { return corvane::weekdaySymbols(); }
     QString clockTitle(const ClockEntry& clock) const;
     // The zone a clock shows: its own, looked up once per identifier, else
-    // the system's current one.
-    QTimeZone clockZone(const ClockEntry& clock);
+    // (empty or unknown identifier) the system's current one, so a view that
+    // keeps the answer asks again on localZoneChanged.
+    QTimeZone clockZone(const QString& timeZoneID);
+    QTimeZone clockZone(const ClockEntry& clock) { return clockZone(clock.timeZoneID); }
     const DateFormatter& weekdayFormatter();
     const DateFormatter& longDateFormatter() const { return *m_dateFormatter; }
     const DateFormatter& hourMinuteFormatter() const { return *m_hmFormatter; }

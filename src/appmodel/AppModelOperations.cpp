@@ -227,11 +227,10 @@ QString AppModel::clockTitle(const ClockEntry& clock) const {
     return tr("Ortszeit · %1").arg(titleOfZone(QString::fromUtf8(m_zones->current().id())));
 }
 
-QTimeZone AppModel::clockZone(const ClockEntry& clock) {
-    if (clock.timeZoneID.isEmpty()) return m_zones->current();
-    auto it = m_clockZones.find(clock.timeZoneID);
-    if (it == m_clockZones.end())
-        it = m_clockZones.emplace(clock.timeZoneID, zoneForIdentifier(clock.timeZoneID)).first;
+QTimeZone AppModel::clockZone(const QString& timeZoneID) {
+    if (timeZoneID.isEmpty()) return m_zones->current();
+    auto it = m_clockZones.find(timeZoneID);
+    if (it == m_clockZones.end()) it = m_clockZones.emplace(timeZoneID, zoneForIdentifier(timeZoneID)).first;
     return it->second.isValid() ? it->second : m_zones->current();
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,10 @@
 #include "SettingsHarness.h"
 #include "settings/kit/FittedLineEdit.h"
 #include "settings/display/ClockDesignButton.h"
+#include "settings/display/ClockDesignPanel.h"
+#include "settings/display/DesignTile.h"
+#include "settings/display/DialGalleryCard.h"
+#include "settings/display/DisplayPage.h"
 #include "settings/display/ClocksCard.h"
 #include "settings/display/DialPreview.h"
 #include "settings/display/RowStack.h"
@@ -189,6 +195,91 @@ TEST(ClocksCard, RowTimesAndPreviewsFollowTheirZoneAndRepaintOncePerSecond) {
     ModelHarness::settle();
     EXPECT_EQ(card->row(1)->time()->text(), QStringLiteral("11:44:51"));
     EXPECT_GT(preview->paintCount(), painted);
+}
+
+namespace {
+
+QImage picture(QWidget* w) {
+    ModelHarness::settle();
+    return w->grab().toImage();
+}
+
+// The header line as the panel shows it.
+QString shownHeader(const ClockDesignPanel* panel) {
+    for (const QLabel* label : panel->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Design – "))) return label->text();
+    return {};
+}
+
+}  // namespace
+
+// The system's zone turns from Berlin to Tokyo with the display page and a
+// local clock's design panel open, and back while a label is half typed in
+// that clock's row. What shows local time follows at once, before the next
+// tick; a clock with its own zone stays; nothing is rebuilt under the typing
+// user.
+TEST(ClocksCard, ALocalClockFollowsTheSystemZoneInPlace) {
+    SettingsHarness h;
+    h.open(withClocks({clockIn(""), clockIn("America/New_York"), clockIn("Nowhere/Atlantis")}),
+           SettingsCategory::display, {940, 640});
+    QApplication::setActiveWindow(h.root.get());
+    auto* page = qobject_cast<DisplaySettings*>(h.page());
+    ASSERT_NE(page, nullptr);
+    ClocksCard* card = page->clocksCard();
+    ClockRow* local = card->row(0);
+    ClockDesignButton* design = local->designButton();
+    design->openPanel();
+    ClockDesignPanel* panel = design->panel();
+    DialPreview* galleryDial = page->galleryCard()->tile(0)->preview();
+
+    // How the local clock's preview must look in Tokyo: the same look, the
+    // zone named outright.
+    DialPreview tokyo(*h.model, ClockDesignButton::kSide, design);
+    tokyo.setLook(design->preview()->look());
+    tokyo.setZoneID(QStringLiteral("Asia/Tokyo"));
+    const QImage inTokyo = picture(&tokyo);
+
+    // 05:59:50 UTC: Berlin 06:59:50, New York 01:59:50.
+    ASSERT_EQ(local->time()->text(), QStringLiteral("06:59:50"));
+    ASSERT_EQ(local->zoneButton()->label().offset, QStringLiteral("UTC+1"));
+    ASSERT_EQ(shownHeader(panel), QStringLiteral("Design – Uhr 1 · Ortszeit · Berlin"));
+    ASSERT_NE(picture(design->preview()), inTokyo);
+
+    const auto switchTo = [&h](const char* zone) {
+        h.zones.setZone(QTimeZone(zone));
+        h.zoneWatcher->announce();
+        ModelHarness::settle();
+    };
+    switchTo("Asia/Tokyo");
+    EXPECT_EQ(local->time()->text(), QStringLiteral("14:59:50"));
+    EXPECT_EQ(card->row(1)->time()->text(), QStringLiteral("01:59:50")) << "an own zone stays";
+    EXPECT_EQ(card->row(2)->time()->text(), QStringLiteral("14:59:50")) << "an unknown zone reads local";
+    const TimeZoneButton::Label zone = local->zoneButton()->label();
+    EXPECT_EQ(zone.place, QStringLiteral("Ortszeit (System)"));
+    EXPECT_EQ(zone.offset, QStringLiteral("UTC+9"));
+    EXPECT_EQ(card->row(1)->zoneButton()->label().offset, QStringLiteral("UTC\u22124"));
+    EXPECT_EQ(card->row(2)->zoneButton()->label().offset, QStringLiteral("UTC+9"));
+    EXPECT_EQ(picture(design->preview()), inTokyo) << "the row's dial still shows Berlin";
+    EXPECT_EQ(shownHeader(panel), QStringLiteral("Design – Uhr 1 · Ortszeit · Tokyo"));
+    for (int i = 0; i < panel->tileCount(); ++i) EXPECT_EQ(panel->tile(i)->preview()->shownTime().hour, 14) << i;
+    EXPECT_EQ(galleryDial->shownTime().hour, 14) << "the default dials show local time";
+
+    panel->hide();
+    QApplication::setActiveWindow(h.root.get());
+    FittedLineEdit* field = local->labelField();
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(field, QStringLiteral("Hei"));
+    field->setCursorPosition(1);
+    ASSERT_TRUE(field->hasFocus());
+    switchTo("Europe/Berlin");
+    EXPECT_EQ(local->time()->text(), QStringLiteral("06:59:50"));
+    EXPECT_EQ(card->row(0), local) << "the row was rebuilt";
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("Hei"));
+    EXPECT_EQ(field->cursorPosition(), 1);
+    field->end(false);
+    QTest::keyClicks(field, QStringLiteral("m"));
+    EXPECT_EQ(h.model->settings().clocks[0].name, QStringLiteral("Heim"));
 }
 
 namespace {

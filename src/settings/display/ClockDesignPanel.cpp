@@ -181,6 +181,8 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     connect(&model_, &AppModel::clockImagesChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::importProblemsChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::importsInProgressChanged, this, &ClockDesignPanel::refresh);
+    // A local clock's title names the system's zone.
+    connect(&model_, &AppModel::localZoneChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::themeChanged, colorButton_, qOverload<>(&QWidget::update));
     refresh();
 }
@@ -226,7 +228,6 @@ void ClockDesignPanel::refresh() {
     const AppSettings& settings = model_.settings();
     header_->setText(headerText());
 
-    const QTimeZone zone = previewZone(model_, c);
     const std::optional<RGB> face = c.faceColor ? RGB::fromHex(*c.faceColor) : std::nullopt;
     const int selected = selectedTile(c);
     for (int i = 0; i < int(tiles_.size()); ++i) {
@@ -251,7 +252,7 @@ void ClockDesignPanel::refresh() {
         }
         DesignTile* tile = tiles_[std::size_t(i)];
         tile->preview()->setLook(look);
-        tile->preview()->setZone(zone);
+        tile->preview()->setZoneID(c.timeZoneID);
         tile->setSelected(i == selected);
     }
 

@@ -37,30 +37,26 @@ int numberWidth(const QFontMetrics& fm) { return 2 * widestDigit(fm) + fm.horizo
 
 // --- RowTime ------------------------------------------------------------------------
 
-RowTime::RowTime(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), clock_(model.zones().current()) {
+RowTime::RowTime(AppModel& model, QWidget* parent) : QWidget(parent), seconds_(model) {
     setFont(uiFont(13));
     setFixedWidth(timeWidth(fontMetrics()));
-    connect(&model_, &AppModel::nowChanged, this, &RowTime::follow);
+    connect(&model, &AppModel::nowChanged, this, &RowTime::follow);
+    connect(&model, &AppModel::localZoneChanged, this, [this] {
+        if (seconds_.followSystemZone()) follow();
+    });
     follow();
 }
 
 QSize RowTime::sizeHint() const { return {timeWidth(fontMetrics()), fontMetrics().height()}; }
 
-void RowTime::setZone(const QTimeZone& zone) {
-    if (zone == clock_.zone()) return;
-    clock_.setZone(zone);
-    shownSecond_ = std::numeric_limits<qint64>::min();
-    follow();
+void RowTime::setZoneID(const QString& timeZoneID) {
+    if (seconds_.setZoneID(timeZoneID)) follow();
 }
 
 void RowTime::follow() {
-    const qint64 ms = model_.now().toMSecsSinceEpoch();
-    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    if (second == shownSecond_) return;
-    shownSecond_ = second;
-    const DialTime t = clock_.at(second * 1000);
-    text_ = QString::asprintf("%02d:%02d:%02d", t.hour, t.minute, t.second);
+    const std::optional<DialTime> t = seconds_.advance();
+    if (!t) return;
+    text_ = QString::asprintf("%02d:%02d:%02d", t->hour, t->minute, t->second);
     update();
 }
 
@@ -133,10 +129,7 @@ void ClockRow::setClock(const ClockEntry& clock, int index, int count) {
     zone_->setTimeZoneID(clock.timeZoneID);
     // Unchanged text is left alone, so the cursor of someone typing stays.
     showText(label_, clock.name);
-    if (clock.timeZoneID != zoneID_ || zoneID_.isNull()) {
-        zoneID_ = clock.timeZoneID.isNull() ? QStringLiteral("") : clock.timeZoneID;
-        time_->setZone(previewZone(model_, clock));
-    }
+    time_->setZoneID(clock.timeZoneID);
     up_->setEnabled(index > 0);
     down_->setEnabled(index < count - 1);
     remove_->setEnabled(count > 1);

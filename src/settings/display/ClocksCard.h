@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "dial/DialGeometry.h"
 #include "model/Settings.h"
+#include "settings/display/DialPreview.h"
 #include "settings/kit/FittedLineEdit.h"
 #include "shell/components/Card.h"
 
@@ -27,7 +27,8 @@ class RowTime : public QWidget {
     Q_OBJECT
 public:
     RowTime(AppModel& model, QWidget* parent = nullptr);
-    void setZone(const QTimeZone& zone);
+    // The clock's zone identifier, "" for the local time.
+    void setZoneID(const QString& timeZoneID);
     const QString& text() const { return text_; }
     QSize sizeHint() const override;
 
@@ -38,9 +39,7 @@ protected:
 private:
     void follow();
 
-    AppModel& model_;
-    ZoneClock clock_;
-    qint64 shownSecond_ = std::numeric_limits<qint64>::min();
+    ZoneSeconds seconds_;
     QString text_;
 };
 
@@ -79,7 +78,6 @@ public:
 private:
     AppModel& model_;
     QString clockID_;
-    QString zoneID_;  // the zone the time shows; null until the first clock
     ClockDesignButton* design_;
     TimeZoneButton* zone_;
     FittedLineEdit* label_;

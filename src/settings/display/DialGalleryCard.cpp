@@ -93,7 +93,6 @@ void DialGalleryCard::useOwnImage() {
 
 void DialGalleryCard::refresh() {
     const AppSettings& s = model_.settings();
-    const QTimeZone zone = model_.zones().current();
     const int selected = selectedTile();
     for (int i = 0; i < int(tiles_.size()); ++i) {
         DialPreview::Look look;
@@ -110,7 +109,6 @@ void DialGalleryCard::refresh() {
             look.backgroundFace = true;
         }
         tiles_[std::size_t(i)]->preview()->setLook(look);
-        tiles_[std::size_t(i)]->preview()->setZone(zone);
         tiles_[std::size_t(i)]->setSelected(i == selected);
     }
     warning_->setWarning(model_.dialImageWarning());

@@ -5,25 +5,45 @@
 
 #include "appmodel/AppModel.h"
 #include "dial/AnalogClock.h"
-#include "platform/TimeZones.h"
 #include "shell/components/Icons.h"
 #include "shell/components/Theme.h"
 
 namespace corvane {
 
-QTimeZone previewZone(const AppModel& model, const ClockEntry& clock) {
-    if (!clock.timeZoneID.isEmpty()) {
-        QTimeZone zone = zoneForIdentifier(clock.timeZoneID);
-        if (zone.isValid()) return zone;
-    }
-    return model.zones().current();
+ZoneSeconds::ZoneSeconds(AppModel& model) : model_(model), clock_(model.clockZone(QString())) {}
+
+bool ZoneSeconds::setZoneID(const QString& timeZoneID) {
+    if (timeZoneID == zoneID_) return false;
+    zoneID_ = timeZoneID;
+    return followSystemZone();
+}
+
+bool ZoneSeconds::followSystemZone() {
+    // An own zone comes from the model's lookup table, so asking again costs
+    // no reading of the system's files.
+    const QTimeZone zone = model_.clockZone(zoneID_);
+    if (zone == clock_.zone()) return false;
+    clock_.setZone(zone);
+    shownSecond_ = std::numeric_limits<qint64>::min();
+    return true;
+}
+
+std::optional<DialTime> ZoneSeconds::advance() {
+    const qint64 ms = model_.now().toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second == shownSecond_) return std::nullopt;
+    shownSecond_ = second;
+    return clock_.at(second * 1000);
 }
 
 DialPreview::DialPreview(AppModel& model, double side, QWidget* parent)
-    : QWidget(parent), model_(model), side_(side), clock_(model.zones().current()) {
+    : QWidget(parent), model_(model), side_(side), seconds_(model) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&model_, &AppModel::nowChanged, this, &DialPreview::follow);
+    connect(&model_, &AppModel::localZoneChanged, this, [this] {
+        if (seconds_.followSystemZone()) follow();
+    });
     follow();
 }
 
@@ -38,20 +58,15 @@ void DialPreview::setLook(const Look& look) {
     update();
 }
 
-void DialPreview::setZone(const QTimeZone& zone) {
-    if (zone == clock_.zone()) return;
-    clock_.setZone(zone);
-    shownSecond_ = std::numeric_limits<qint64>::min();
-    follow();
+void DialPreview::setZoneID(const QString& timeZoneID) {
+    if (seconds_.setZoneID(timeZoneID)) follow();
 }
 
 void DialPreview::follow() {
-    const qint64 ms = model_.now().toMSecsSinceEpoch();
     // No smooth second hand here: nothing moves between two seconds.
-    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    if (second == shownSecond_) return;
-    shownSecond_ = second;
-    time_ = clock_.at(second * 1000);
+    const std::optional<DialTime> t = seconds_.advance();
+    if (!t) return;
+    time_ = *t;
     update();
 }
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTimeZone>
 #include <QWidget>
+#include <limits>
 #include <optional>
 
 #include "dial/DialGeometry.h"
@@ -12,11 +13,31 @@
 namespace corvane {
 
 class AppModel;
-struct ClockEntry;
 
-// The zone a clock's previews and row time read: the clock's own, or the
-// model's current zone for a local clock or an identifier that names none.
-QTimeZone previewZone(const AppModel& model, const ClockEntry& clock);
+// The wall time of one clock's zone, whole second by whole second, for the
+// live times of the settings. The zone is kept as the clock names it ("" for
+// the local time), so that a local clock can ask the model again when the
+// system's zone changes.
+class ZoneSeconds {
+public:
+    explicit ZoneSeconds(AppModel& model);
+
+    // Both return whether the zone shown changed; the next `advance` then
+    // answers whatever the second.
+    bool setZoneID(const QString& timeZoneID);
+    bool followSystemZone();
+    const QTimeZone& zone() const { return clock_.zone(); }
+
+    // The time at the model's now when its second differs from the one
+    // answered last; nothing otherwise, so a fast tick costs one comparison.
+    std::optional<DialTime> advance();
+
+private:
+    AppModel& model_;
+    QString zoneID_ = QStringLiteral("");
+    ZoneClock clock_;
+    qint64 shownSecond_ = std::numeric_limits<qint64>::min();
+};
 
 // A small live dial of the settings (clock rows, design tiles, gallery). It
 // follows the model's clock but repaints only when the second it shows
@@ -45,8 +66,9 @@ public:
 
     void setLook(const Look& look);
     const Look& look() const { return look_; }
-    void setZone(const QTimeZone& zone);
-    const QTimeZone& zone() const { return clock_.zone(); }
+    // The clock's zone identifier, "" for the local time.
+    void setZoneID(const QString& timeZoneID);
+    const QTimeZone& zone() const { return seconds_.zone(); }
 
     // The wall time drawn at the last paint (or that will be drawn next).
     const DialTime& shownTime() const { return time_; }
@@ -68,9 +90,8 @@ private:
     AppModel& model_;
     double side_;
     Look look_;
-    ZoneClock clock_;
+    ZoneSeconds seconds_;
     DialTime time_;
-    qint64 shownSecond_ = std::numeric_limits<qint64>::min();
     int paints_ = 0;
 };
 

@@ -253,6 +253,8 @@ ZoneChooserPopup::ZoneChooserPopup(AppModel& model, QWidget* anchor) : PopupPane
         Q_EMIT picked(list_->idAt(index.row()));
     });
     connect(&model_, &AppModel::nowChanged, this, &ZoneChooserPopup::follow);
+    // The local entry names the system's zone and gives its offset.
+    connect(&model_, &AppModel::localZoneChanged, view_->viewport(), qOverload<>(&QWidget::update));
     setFocusProxy(search_);
 }
 
@@ -280,6 +282,7 @@ TimeZoneButton::TimeZoneButton(AppModel& model, const QString& clockID, QWidget*
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &TimeZoneButton::open);
     connect(&model_, &AppModel::nowChanged, this, &TimeZoneButton::follow);
+    connect(&model_, &AppModel::localZoneChanged, this, &TimeZoneButton::followSystemZone);
     setTimeZoneID(QString());
 }
 
@@ -295,17 +298,25 @@ void TimeZoneButton::setTimeZoneID(const QString& id) {
     const bool first = zoneID_.isNull();
     if (!first && id == zoneID_) return;
     zoneID_ = id.isNull() ? QStringLiteral("") : id;
-    zone_ = [&] {
-        if (!zoneID_.isEmpty()) {
-            QTimeZone zone = zoneForIdentifier(zoneID_);
-            if (zone.isValid()) return zone;
-        }
-        return model_.zones().current();
-    }();
-    shownOffset_ = utcOffsetSecs(zone_, model_.now().toMSecsSinceEpoch());
-    shownMinute_ = std::numeric_limits<qint64>::min();
-    setAccessibleName(placeName(zoneID_) + QStringLiteral(", ") + offsetText());
     if (popup_) popup_->list().setCurrentID(zoneID_);
+    showZone(model_.clockZone(zoneID_));
+}
+
+void TimeZoneButton::followSystemZone() {
+    // The place of a local clock stays "Ortszeit (System)"; its offset moves.
+    const QTimeZone zone = model_.clockZone(zoneID_);
+    if (zone != zone_) showZone(zone);
+}
+
+void TimeZoneButton::showZone(const QTimeZone& zone) {
+    zone_ = zone;
+    shownMinute_ = std::numeric_limits<qint64>::min();
+    showOffset(utcOffsetSecs(zone_, model_.now().toMSecsSinceEpoch()));
+}
+
+void TimeZoneButton::showOffset(int offset) {
+    shownOffset_ = offset;
+    setAccessibleName(placeName(zoneID_) + QStringLiteral(", ") + offsetText());
     refreshTip();
     updateGeometry();
     update();
@@ -341,13 +352,7 @@ void TimeZoneButton::follow() {
     if (minute == shownMinute_) return;
     shownMinute_ = minute;
     const int offset = utcOffsetSecs(zone_, ms);
-    if (offset == shownOffset_) return;
-    shownOffset_ = offset;
-    setAccessibleName(placeName(zoneID_) + QStringLiteral(", ") + offsetText());
-    refreshTip();
-    updateGeometry();
-    update();
-    Q_EMIT widthsChanged();
+    if (offset != shownOffset_) showOffset(offset);
 }
 
 TimeZoneButton::Label TimeZoneButton::label() const {

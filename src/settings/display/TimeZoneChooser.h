@@ -150,6 +150,9 @@ protected:
 
 private:
     void follow();
+    void followSystemZone();
+    void showZone(const QTimeZone& zone);
+    void showOffset(int offset);
     void refreshTip();
 
     AppModel& model_;
