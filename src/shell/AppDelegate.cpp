@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "appmodel/AlarmSummary.h"
+#include "platform/DisplayServer.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "shell/ClockWindow.h"
@@ -227,9 +228,13 @@ void AppDelegate::saveWindowFrame() {
 void AppDelegate::storeFrame(const QRect& frame) {
     const SavedFrame f = saveFrame(QRectF(frame), firstScreenFrame());
     // One change per value, as every other edit: each is followed by the
-    // model's change handling, and the debounced save writes once.
-    model_->editSettings([&](AppSettings& s) { s.windowLeft = f.left; });
-    model_->editSettings([&](AppSettings& s) { s.windowTop = f.top; });
+    // model's change handling, and the debounced save writes once. Where the
+    // window system keeps the place to itself, the one stored stays for the
+    // next start that can use it.
+    if (windowPositionsKnown()) {
+        model_->editSettings([&](AppSettings& s) { s.windowLeft = f.left; });
+        model_->editSettings([&](AppSettings& s) { s.windowTop = f.top; });
+    }
     model_->editSettings([&](AppSettings& s) { s.windowWidth = f.width; });
     model_->editSettings([&](AppSettings& s) { s.windowHeight = f.height; });
 }

@@ -289,11 +289,15 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
     dialog->setCurrentColor(QColor(0x1F, 0x3A, 0x5F));
     EXPECT_TRUE(panel->swatch(9)->selected());
     EXPECT_EQ(m.highlightedClockID(), id);
+    // Where native Wayland reports a held window to stand: the way back
+    // must not take it from there.
+    panel->move(0, 0);
     dialog->reject();
     h.settle();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->isHeld());
     EXPECT_EQ(panel->windowType(), Qt::Popup);
+    EXPECT_EQ(panel->pos(), at);
     EXPECT_EQ(closed.count(), 0);
 
     // Closed while its dialog is open, it closes for good and opens next
