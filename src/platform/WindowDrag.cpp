@@ -46,7 +46,6 @@ bool WindowDrag::press(const QMouseEvent& event, QPoint windowPos) {
     pressGlobal_ = event.globalPosition().toPoint();
     pressWindow_ = windowPos;
     startFrame_.reset();
-    honoured_ = false;
     return true;
 }
 
@@ -74,15 +73,17 @@ std::optional<QPoint> WindowDrag::follow(const QMouseEvent& event, QWindow* wind
     };
     if (!windowPositionsKnown()) {
         if (handOver()) return std::nullopt;
-    } else if (!honoured_) {
-        // What the window system reports, not what the widget asked for.
+    } else {
+        // What the window system reports, not what the widget asked for: a
+        // window manager that ignores our moves keeps answering with the
+        // place the window had, while one that honours them has it
+        // elsewhere (only back there when the pointer is).
         const QPoint reported = window->framePosition();
         if (!startFrame_) {
             startFrame_ = reported;
             firstMoveAt_ = nowMs();
-        } else if (reported != *startFrame_) {
-            honoured_ = true;
-        } else if (nowMs() - firstMoveAt_ >= kMoveVerdictMs && handOver()) {
+        } else if (reported == *startFrame_ && pressWindow_ + delta != *startFrame_ &&
+                   nowMs() - firstMoveAt_ >= kMoveVerdictMs && handOver()) {
             return std::nullopt;
         }
     }

@@ -60,7 +60,6 @@ private:
     // when they began; absent until the first one.
     std::optional<QPoint> startFrame_;
     qint64 firstMoveAt_ = 0;
-    bool honoured_ = false;
 };
 
 // Starts the window system's own move (no `edges`) or resize of `window`

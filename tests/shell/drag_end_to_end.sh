@@ -34,26 +34,28 @@ drag_once() {
 
 drag_once "without a window manager"
 e2e_window_manager "$wm"
+wm_pid=${E2E_PIDS[-1]}
 drag_once "under the window manager"
 grep -q '^move ' "$E2E_WORK/wm.log" && { cat "$E2E_WORK/wm.log" >&2; e2e_fail "the move was handed to the window manager"; }
 
 # Under a window manager that ignores a program's own moves (as some
 # compositors' X11 support does), the drag is handed to it and still moves
 # the window.
-kill "${E2E_PIDS[-1]}"
-wait "${E2E_PIDS[-1]}" 2>/dev/null || true
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
 "$wm" --ignore-moves > "$E2E_WORK/wm-ignoring.log" 2>&1 &
 e2e_track $!
 for _ in $(seq 100); do grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" && break; sleep 0.05; done
 grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" || e2e_fail "the window manager that ignores moves did not start"
+echo '{"WindowLeft": 100, "WindowTop": 120, "WindowWidth": 760, "WindowHeight": 460}' > "$(e2e_settings)"
 "$corvane" > "$E2E_WORK/ignoring.log" 2>&1 &
 pid=$!
 e2e_track "$pid"
 wid=$(e2e_wait_window '^Corvane$') || e2e_fail "ignored moves: no window mapped"
 sleep 1
 before=$(e2e_position "$wid")
-# At the pace of a slow hand, so the drag lasts past the wait for the window
-# manager's answer.
+# The clock in the middle of the window, at the pace of a slow hand, so the
+# drag lasts past the wait for the window manager's answer.
 xdotool mousemove --sync 480 350
 xdotool mousedown 1
 for step in $(seq 30); do

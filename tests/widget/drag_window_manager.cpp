@@ -46,7 +46,8 @@ void configure(const xcb_configure_request_event_t* request) {
     uint32_t values[7];
     int n = 0;
     uint16_t mask = request->value_mask;
-    if (ignoreMoves) mask &= uint16_t(~(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
+    const bool moveRefused = ignoreMoves && (mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
+    if (moveRefused) mask &= uint16_t(~(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
     if (mask & XCB_CONFIG_WINDOW_X) values[n++] = uint32_t(int32_t(request->x));
     if (mask & XCB_CONFIG_WINDOW_Y) values[n++] = uint32_t(int32_t(request->y));
     if (mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = request->width;
@@ -55,6 +56,23 @@ void configure(const xcb_configure_request_event_t* request) {
     if (mask & XCB_CONFIG_WINDOW_SIBLING) values[n++] = request->sibling;
     if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values[n++] = request->stack_mode;
     xcb_configure_window(connection, request->window, mask, values);
+    if (!moveRefused) return;
+    // As the window manager conventions ask of one that leaves a window
+    // where it is: tell the client where that is.
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, request->window), nullptr), &std::free);
+    if (!geometry) return;
+    xcb_configure_notify_event_t notify{};
+    notify.response_type = XCB_CONFIGURE_NOTIFY;
+    notify.event = request->window;
+    notify.window = request->window;
+    notify.x = geometry->x;
+    notify.y = geometry->y;
+    notify.width = geometry->width;
+    notify.height = geometry->height;
+    notify.border_width = geometry->border_width;
+    xcb_send_event(connection, 0, request->window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&notify));
 }
 
 }  // namespace
