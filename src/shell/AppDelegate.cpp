@@ -196,8 +196,14 @@ void AppDelegate::restoreWindowFrame() {
     if (!window_ || !model_) return;
     const AppSettings& s = model_->settings();
     const bool singleAnalog = s.displayMode == ClockDisplayMode::analog && s.clocks.size() == 1;
-    const RestoredFrame r = restoreFrame({s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight}, singleAnalog,
-                                         screenFrames());
+    StoredFrame stored{s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
+    // Where windows are placed by the window system alone, only the size was
+    // ever stored: it still counts, whatever place goes with it.
+    if (!windowPositionsKnown() && stored.width && stored.height) {
+        stored.left = stored.left.value_or(0.0);
+        stored.top = stored.top.value_or(0.0);
+    }
+    const RestoredFrame r = restoreFrame(stored, singleAnalog, screenFrames());
     adjustingFrame_ = true;
     if (r.centre) {
         if (r.size) window_->resize(toWindowRect(QRectF(QPointF(), *r.size)).size());

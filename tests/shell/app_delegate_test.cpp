@@ -376,6 +376,17 @@ TEST(AppDelegate, WhereWindowPositionsAreUnknownOnlyTheSizesAreStored) {
     EXPECT_EQ(again.size(), QSize(900, 600));
     EXPECT_EQ(again.pos(), restoredAt);
 
+    // A size stored there without any place comes back as it was.
+    {
+        corvane::testing::ScopedWindowPositionsKnown wayland(false);
+        DelegateHarness sizeOnly;
+        AppSettings s = ModelHarness::quietSettings();
+        s.windowWidth = 610;
+        s.windowHeight = 390;
+        sizeOnly.start(s);
+        EXPECT_EQ(sizeOnly.window().size(), QSize(610, 390));
+    }
+
     // Never stored anywhere: nothing is made up.
     ASSERT_TRUE(QFile::remove(stateFile));
     {
