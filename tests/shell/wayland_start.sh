@@ -15,13 +15,11 @@ plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_6
 
 source "$(dirname "$0")/../e2e_lib.sh"
 e2e_setup
-# The X server the session names is gone: the display number of a server
-# that stops before the programs start.
-kill "$E2E_XVFB_PID" 2>/dev/null
-wait "$E2E_XVFB_PID" 2>/dev/null
-E2E_XVFB_PID=
-for _ in $(seq 100); do xprop -root >/dev/null 2>&1 || break; sleep 0.05; done
-xprop -root >/dev/null 2>&1 && e2e_fail "the X server still answers"
+# The X server the session names is not there: a display number far beyond
+# any a virtual server of another test picks (they count up from 0), so no
+# server can take it meanwhile.
+export DISPLAY=:54321
+xprop -root >/dev/null 2>&1 && e2e_fail "an X server answers on $DISPLAY"
 
 socket=corvane-wayland-$$
 weston --backend=headless-backend.so --socket="$socket" --idle-time=0 > "$E2E_WORK/weston.log" 2>&1 &
