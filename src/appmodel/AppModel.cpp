@@ -723,8 +723,15 @@ WidgetSnapshot AppModel::makeWidgetSnapshot() const {
 
 void AppModel::writeWidgetSnapshot() {
     m_widgetTimer->stop();
-    if (WidgetSnapshot::write(makeWidgetSnapshot(), m_paths))
-        m_widgetReload->reloadTimelines(QString::fromLatin1(kWidgetKind));
+    const WidgetSnapshot::WriteResult result = WidgetSnapshot::write(makeWidgetSnapshot(), m_paths);
+    if (result.status == WidgetSnapshot::WriteResult::Status::failed) {
+        // The dusk alone retries every few minutes: one line per new cause.
+        if (result.message != m_widgetWriteFailure) logFailure(result.message);
+        m_widgetWriteFailure = result.message;
+        return;
+    }
+    m_widgetWriteFailure.clear();
+    if (result) m_widgetReload->reloadTimelines(QString::fromLatin1(kWidgetKind));
 }
 
 // ---------------------------------------------------------------------------

@@ -545,6 +545,7 @@ private:
     std::unique_ptr<OneShotTimer> m_tickTimer;
     std::unique_ptr<OneShotTimer> m_saveTimer;
     std::unique_ptr<OneShotTimer> m_widgetTimer;
+    QString m_widgetWriteFailure;  // last cause logged, so a lasting one is logged once
 
     qint64 m_lastSecond = -1;  // whole epoch second of the last tick
     bool m_systemIsLight = true;

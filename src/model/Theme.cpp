@@ -160,17 +160,20 @@ std::optional<ThemeColors> readThemeColors(const Json& json) {
     // Without a usable flag the background tells, by the rule the palettes
     // are made with; the fallback colours must match the text the widget
     // will draw on them.
+    const std::optional<RGB> background = colourAt(json, "background");
     bool isDark = ThemeColors::defaultPalette().isDark;
     if (const auto dark = json.find("isDark"); dark != json.end() && dark->is_boolean())
         isDark = dark->template get<bool>();
-    else if (const std::optional<RGB> background = colourAt(json, "background"))
+    else if (background)
         isDark = wantsLightText(*background);
     // A colour that is missing, of another type or no colour text takes the
-    // plain light or dark palette's: one bad value costs that colour alone,
-    // and the widget never draws black text on black.
+    // plain light or dark palette's: one bad value costs that colour alone.
+    // Which of the two follows the background that will actually be drawn,
+    // not the flag: a flag that contradicts it would put dark text on black.
     static const ThemeColors light = ThemeColors::make(ThemeMode::light, std::nullopt, true, 1.0);
     static const ThemeColors darkPalette = ThemeColors::make(ThemeMode::dark, std::nullopt, true, 1.0);
-    const ThemeColors& fallback = isDark ? darkPalette : light;
+    const bool darkFallback = background ? wantsLightText(*background) : isDark;
+    const ThemeColors& fallback = darkFallback ? darkPalette : light;
     ThemeColors colors;
     for (const auto& field : kColorFields)
         colors.*field.member = colourAt(json, field.key).value_or(fallback.*field.member);

@@ -3,6 +3,7 @@
 #include "model/JsonLimits.h"
 #include "model/JsonParse.h"
 #include "platform/AtomicFile.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,21 +150,29 @@ std::optional<WidgetSnapshot> WidgetSnapshot::read(const AppPaths& paths) {
     return read(*path);
 }
 
-bool WidgetSnapshot::write(const WidgetSnapshot& snapshot, const AppPaths& paths) {
+WidgetSnapshot::WriteResult WidgetSnapshot::write(const WidgetSnapshot& snapshot, const AppPaths& paths) {
+    const auto failed = [](const QString& why) {
+        return WriteResult{WriteResult::Status::failed,
+                           tr("Die Datei für das Widget konnte nicht geschrieben werden: %1.").arg(asClause(why))};
+    };
     const std::optional<QString> path = filePath(paths);
-    if (!path) return false;
+    if (!path) return failed(tr("Es gibt keinen gemeinsamen Ordner für das Widget"));
     const QByteArray bytes = snapshot.encode();
-    if (bytes.isEmpty()) return false;
+    if (bytes.isEmpty()) return failed(tr("Der Inhalt ließ sich nicht kodieren"));
 
     // Same bytes on disk: leave the file (and the widget) alone.
     if (const std::optional<QByteArray> existing = readCapped(*path); existing && *existing == bytes)
-        return false;
+        return {WriteResult::Status::unchanged, {}};
 
-    if (makeFolders(QFileInfo(*path).absolutePath()) != 0) return false;
+    const QString folder = QFileInfo(*path).absolutePath();
+    if (const int error = makeFolders(folder)) return failed(describeFolderNotMade(folder, error));
     // The widget may read at any moment: it must see the old file or the new
     // one, never a half-written one. A link to a snapshot is followed; a
     // link to anything else, or a pipe, is replaced, never written through.
-    return replaceOwnFile(*path, bytes, fileKind()).ok();
+    const WriteOutcome written = replaceOwnFile(*path, bytes, fileKind());
+    if (!written.ok())
+        return failed(tr("%1 („%2“)").arg(describeFileError(written.error), QDir::toNativeSeparators(*path)));
+    return {WriteResult::Status::written, {}};
 }
 
 OwnFileKind WidgetSnapshot::fileKind() {

@@ -62,11 +62,19 @@ struct WidgetSnapshot {
     static std::optional<WidgetSnapshot> read(const QString& filePath);
     static std::optional<WidgetSnapshot> read(const AppPaths& paths);
 
+    struct [[nodiscard]] WriteResult {
+        enum class Status { written, unchanged, failed };
+        Status status = Status::failed;
+        QString message;  // why it failed, as a whole German sentence
+
+        // Only a written file is worth a reload of the widget.
+        explicit operator bool() const { return status == Status::written; }
+    };
+
     // Writes the snapshot atomically, creating the shared folder if needed,
-    // but only when the file does not already hold exactly these bytes. True
-    // only when the file was written: the caller asks the widget to reload
-    // then and only then.
-    [[nodiscard]] static bool write(const WidgetSnapshot& snapshot, const AppPaths& paths);
+    // but only when the file does not already hold exactly these bytes; a
+    // file that holds them is left alone and reported as unchanged.
+    static WriteResult write(const WidgetSnapshot& snapshot, const AppPaths& paths);
 
     // What counts as a snapshot file of ours, to follow a link to: one that
     // decodes and holds every key encode() writes but "nextAlarm".

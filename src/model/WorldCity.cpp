@@ -133,12 +133,12 @@ icu::Locale localeOfLanguage(QStringView language) {
 }
 
 std::vector<WorldCity> readCatalogue(const QString& filePath, const LineReader& reader, ResourceState& state) {
-    const QFileInfo info(filePath);
-    state = info.exists() || info.isSymLink() ? ResourceState::unreadable : ResourceState::missing;
     // Only a regular file: opening a FIFO or device would block or never end.
     const ReadOutcome read = readRegularFile(filePath, WorldCity::kMaxFileBytes);
-    if (read.tooLarge) state = ResourceState::tooLarge;
-    if (!read.bytes) return {};
+    if (!read.bytes) {
+        state = stateOfFailedRead(read);
+        return {};
+    }
     const QByteArray& bytes = *read.bytes;
 
     std::vector<WorldCity> cities;

@@ -1,13 +1,37 @@
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace corvane {
 
+namespace {
+
+QString absoluteFromEnvironment(const char* name) {
+    const QString value = qEnvironmentVariable(name);
+    return QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : QString();
+}
+
+QString baseFolder(const char* name, const char* belowHome) {
+    const QString value = absoluteFromEnvironment(name);
+    return value.isEmpty() ? QDir::homePath() + QLatin1String(belowHome) : value;
+}
+
+}  // namespace
+
+QString dataHome() {
+    return baseFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+QString configHome() {
+    return baseFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+QString runtimeDir() {
+    return absoluteFromEnvironment("XDG_RUNTIME_DIR");
+}
+
 AppPaths AppPaths::fromEnvironment() {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return {base + QStringLiteral("/Corvane"), base + u'/' + QLatin1String(kSharedGroupIdentifier)};
+    return under(dataHome());
 }
 
 AppPaths AppPaths::under(const QString& root) {

@@ -16,6 +16,13 @@ struct AppPaths {
     static AppPaths under(const QString& root);
 };
 
+// The user's base folders. A value that is unset, empty or relative is
+// ignored, as the base-directory rule asks: a relative one would put the
+// files below whatever folder the program was started from.
+QString dataHome();    // $XDG_DATA_HOME, else ~/.local/share
+QString configHome();  // $XDG_CONFIG_HOME, else ~/.config
+QString runtimeDir();  // $XDG_RUNTIME_DIR, else empty (there is no default)
+
 // The identifier of the folder that the program and its widget share.
 inline constexpr const char* kSharedGroupIdentifier = "Q7RM2ZX5KD.de.velmor.corvane";
 

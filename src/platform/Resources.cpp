@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/AtomicFile.h"
+
 namespace corvane {
 
 namespace {
@@ -29,6 +31,11 @@ QString resourcePath(const QString& fileName) {
         if (QFileInfo::exists(installed)) return installed;
     }
     return QDir(QStringLiteral(CORVANE_SOURCE_RESOURCES)).filePath(fileName);
+}
+
+ResourceState stateOfFailedRead(const ReadOutcome& read) {
+    if (read.tooLarge) return ResourceState::tooLarge;
+    return read.missing ? ResourceState::missing : ResourceState::unreadable;
 }
 
 }  // namespace corvane

@@ -18,4 +18,10 @@ QString resourcePath(const QString& fileName);
 // is a file beyond its reader's caps, which is left out whole.
 enum class ResourceState { ok, missing, unreadable, tooLarge };
 
+struct ReadOutcome;
+// What a read that gave no bytes means for a data file. A link that leads
+// nowhere is a missing file: there is nothing to read, not a file that
+// cannot be read.
+ResourceState stateOfFailedRead(const ReadOutcome& read);
+
 }  // namespace corvane

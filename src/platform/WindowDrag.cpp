@@ -1,17 +1,51 @@
 #include "platform/WindowDrag.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWindow>
 
+#include "platform/DisplayServer.h"
+
 namespace corvane {
+
+namespace {
+
+std::function<bool(QWindow*, Qt::Edges)> g_start;
+std::function<qint64()> g_now;
+
+qint64 nowMs() {
+    if (g_now) return g_now();
+    static QElapsedTimer timer;
+    if (!timer.isValid()) timer.start();
+    return timer.elapsed();
+}
+
+bool startSystemMoveOrResize(QWindow* window, Qt::Edges edges) {
+    if (g_start) return g_start(window, edges);
+    return edges ? window->startSystemResize(edges) : window->startSystemMove();
+}
+
+}  // namespace
+
+bool handPressToWindowSystem(QWindow* window, Qt::Edges edges, QPointF global) {
+    if (!window || !startSystemMoveOrResize(window, edges)) return false;
+    // The window system keeps the release; without one the widget that took
+    // the press would hold every later pointer event until the next click.
+    // Posted: the press or move being handled must finish first.
+    QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, window->mapFromGlobal(global),
+                                                        global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    return true;
+}
 
 bool WindowDrag::press(const QMouseEvent& event, QPoint windowPos) {
     if (event.button() != Qt::LeftButton) return false;
     state_ = State::pressed;
     pressGlobal_ = event.globalPosition().toPoint();
     pressWindow_ = windowPos;
+    startFrame_.reset();
     return true;
 }
 
@@ -32,9 +66,26 @@ std::optional<QPoint> WindowDrag::follow(const QMouseEvent& event, QWindow* wind
         state_ = State::dragging;
     }
     if (!window || (window->windowStates() & Qt::WindowFullScreen)) return std::nullopt;
-    if (!windowsPlaceThemselves() && window->startSystemMove()) {
+    const auto handOver = [&] {
+        if (!handPressToWindowSystem(window, {}, event.globalPosition())) return false;
         state_ = State::handedOver;
-        return std::nullopt;
+        return true;
+    };
+    if (!windowPositionsKnown()) {
+        if (handOver()) return std::nullopt;
+    } else {
+        // What the window system reports, not what the widget asked for: a
+        // window manager that ignores our moves keeps answering with the
+        // place the window had, while one that honours them has it
+        // elsewhere (only back there when the pointer is).
+        const QPoint reported = window->framePosition();
+        if (!startFrame_) {
+            startFrame_ = reported;
+            firstMoveAt_ = nowMs();
+        } else if (reported == *startFrame_ && pressWindow_ + delta != *startFrame_ &&
+                   nowMs() - firstMoveAt_ >= kMoveVerdictMs && handOver()) {
+            return std::nullopt;
+        }
     }
     return pressWindow_ + delta;
 }
@@ -46,8 +97,16 @@ bool WindowDrag::release(const QMouseEvent& event) {
     return click;
 }
 
-bool WindowDrag::windowsPlaceThemselves() {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+namespace testing {
+ScopedWindowSystemMoves::ScopedWindowSystemMoves(std::function<bool(QWindow*, Qt::Edges)> start,
+                                                 std::function<qint64()> now) {
+    g_start = std::move(start);
+    g_now = std::move(now);
 }
+ScopedWindowSystemMoves::~ScopedWindowSystemMoves() {
+    g_start = nullptr;
+    g_now = nullptr;
+}
+}  // namespace testing
 
 }  // namespace corvane

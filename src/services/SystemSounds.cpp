@@ -7,7 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
+
+#include "platform/Paths.h"
 
 #include <unicode/coll.h>
 
@@ -19,10 +20,8 @@ namespace corvane {
 
 const QStringList& systemSoundFolders() {
     static const QStringList folders = [] {
-        QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (dataHome.isEmpty()) dataHome = QDir::homePath() + QStringLiteral("/.local/share");
         return QStringList{QStringLiteral("/usr/share/sounds/freedesktop/stereo"), QStringLiteral("/usr/share/sounds"),
-                           dataHome + QStringLiteral("/sounds")};
+                           dataHome() + QStringLiteral("/sounds")};
     }();
     return folders;
 }

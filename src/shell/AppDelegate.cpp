@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "appmodel/AlarmSummary.h"
+#include "platform/DisplayServer.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "shell/ClockWindow.h"
@@ -195,8 +196,14 @@ void AppDelegate::restoreWindowFrame() {
     if (!window_ || !model_) return;
     const AppSettings& s = model_->settings();
     const bool singleAnalog = s.displayMode == ClockDisplayMode::analog && s.clocks.size() == 1;
-    const RestoredFrame r = restoreFrame({s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight}, singleAnalog,
-                                         screenFrames());
+    StoredFrame stored{s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
+    // Where windows are placed by the window system alone, only the size was
+    // ever stored: it still counts, whatever place goes with it.
+    if (!windowPositionsKnown() && stored.width && stored.height) {
+        stored.left = stored.left.value_or(0.0);
+        stored.top = stored.top.value_or(0.0);
+    }
+    const RestoredFrame r = restoreFrame(stored, singleAnalog, screenFrames());
     adjustingFrame_ = true;
     if (r.centre) {
         if (r.size) window_->resize(toWindowRect(QRectF(QPointF(), *r.size)).size());
@@ -227,9 +234,13 @@ void AppDelegate::saveWindowFrame() {
 void AppDelegate::storeFrame(const QRect& frame) {
     const SavedFrame f = saveFrame(QRectF(frame), firstScreenFrame());
     // One change per value, as every other edit: each is followed by the
-    // model's change handling, and the debounced save writes once.
-    model_->editSettings([&](AppSettings& s) { s.windowLeft = f.left; });
-    model_->editSettings([&](AppSettings& s) { s.windowTop = f.top; });
+    // model's change handling, and the debounced save writes once. Where the
+    // window system keeps the place to itself, the one stored stays for the
+    // next start that can use it.
+    if (windowPositionsKnown()) {
+        model_->editSettings([&](AppSettings& s) { s.windowLeft = f.left; });
+        model_->editSettings([&](AppSettings& s) { s.windowTop = f.top; });
+    }
     model_->editSettings([&](AppSettings& s) { s.windowWidth = f.width; });
     model_->editSettings([&](AppSettings& s) { s.windowHeight = f.height; });
 }

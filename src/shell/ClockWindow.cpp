@@ -171,7 +171,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && window()->windowHandle()) window()->windowHandle()->startSystemResize(edges_);
+        if (e->button() == Qt::LeftButton) handPressToWindowSystem(window()->windowHandle(), edges_, e->globalPosition());
         e->accept();
     }
 

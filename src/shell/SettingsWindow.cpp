@@ -1,6 +1,7 @@
 #include "shell/SettingsWindow.h"
 
 #include <QCloseEvent>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include "appmodel/AppModel.h"
 #include "model/SettingsService.h"
 #include "platform/AtomicFile.h"
+#include "platform/DisplayServer.h"
 #include "platform/IniFile.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
@@ -44,14 +46,70 @@ SettingsWindow::SettingsWindow(AppModel& model, QString stateFile)
 
 SettingsWindow::~SettingsWindow() = default;
 
-bool SettingsWindow::restoreFrame() {
+namespace {
+
+// What QWidget::saveGeometry() writes (its layout 3, Qt 5.12 on), read so
+// that only the place in it can be kept while the size changes.
+struct SavedGeometry {
+    static constexpr quint32 kMagic = 0x1D9D0CB;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal;
+    qint32 screen = 0;
+    quint8 maximized = 0, fullScreen = 0;
+    qint32 screenWidth = 0;
+    QRect client;
+
+    static std::optional<SavedGeometry> read(const QByteArray& bytes) {
+        QDataStream in(bytes);
+        in.setVersion(QDataStream::Qt_4_0);
+        quint32 magic = 0;
+        SavedGeometry g;
+        in >> magic >> g.major >> g.minor;
+        if (magic != kMagic || g.major != 3) return std::nullopt;
+        in >> g.frame >> g.normal >> g.screen >> g.maximized >> g.fullScreen >> g.screenWidth >> g.client;
+        if (in.status() != QDataStream::Ok) return std::nullopt;
+        return g;
+    }
+    void moveBy(QPoint by) {
+        frame.translate(by);
+        normal.translate(by);
+        client.translate(by);
+    }
+    QByteArray bytes() const {
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_4_0);
+        stream << kMagic << major << minor << frame << normal << screen << maximized << fullScreen << screenWidth
+               << client;
+        return out;
+    }
+};
+
+}  // namespace
+
+QByteArray SettingsWindow::storedGeometry() const {
     const QString hex =
         readIniGroup(stateFile_, SettingsService::windowStateLayout().group).value(geometryKey());
-    const auto geometry = QByteArray::fromHex(hex.toLatin1());
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+bool SettingsWindow::restoreFrame() {
+    const QByteArray geometry = storedGeometry();
     return !geometry.isEmpty() && restoreGeometry(geometry);
 }
 
 std::optional<QString> SettingsWindow::saveFrame() const {
+    QByteArray geometry = saveGeometry();
+    if (!windowPositionsKnown()) {
+        // The place the window system reports here is none (0,0): keep the
+        // one stored where it was known, with the size the user gave it.
+        // Nothing stored yet: no place to keep, and none to make up.
+        const std::optional<SavedGeometry> stored = SavedGeometry::read(storedGeometry());
+        std::optional<SavedGeometry> now = SavedGeometry::read(geometry);
+        if (!stored || !now) return std::nullopt;
+        now->moveBy(stored->frame.topLeft() - now->frame.topLeft());
+        geometry = now->bytes();
+    }
     // Hex keeps the value a plain INI word. A frame that cannot be stored
     // costs only the window's place next time; the old one stays whole.
     const QString failed =
@@ -59,7 +117,7 @@ std::optional<QString> SettingsWindow::saveFrame() const {
     if (const int error = makeFolders(QFileInfo(stateFile_).absolutePath()))
         return failed + describeFileError(error);
     const WriteOutcome written = writeIniGroup(stateFile_, SettingsService::windowStateLayout(),
-                                               {{geometryKey(), QString::fromLatin1(saveGeometry().toHex())}});
+                                               {{geometryKey(), QString::fromLatin1(geometry.toHex())}});
     if (written.ok()) return std::nullopt;
     return failed + describeFileError(written.error);
 }

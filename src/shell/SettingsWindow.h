@@ -24,7 +24,8 @@ public:
     // Puts the window where it stood last time; false when it never stood
     // anywhere.
     bool restoreFrame();
-    // The reason when the frame could not be stored.
+    // The reason when the frame could not be stored. Where the window
+    // system reports no place, only the size changes what is stored.
     [[nodiscard]] std::optional<QString> saveFrame() const;
 
 protected:
@@ -34,6 +35,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QByteArray storedGeometry() const;
+
     AppModel& model_;
     QString stateFile_;
     bool closing_ = false;  // from the close until the hide it causes

@@ -71,6 +71,52 @@ bool DesktopEntry::hasEntryGroup() const {
            });
 }
 
+std::optional<QString> DesktopEntry::execProgram() const {
+    if (!lines_) return std::nullopt;
+    bool inEntry = false;
+    bool seenEntry = false;
+    std::optional<QString> exec;
+    for (const QString& raw : *lines_) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            // Only the first group of the name is what a launcher reads it from.
+            inEntry = !seenEntry && line == QLatin1String(kEntryGroup);
+            seenEntry = seenEntry || inEntry;
+            continue;
+        }
+        if (!inEntry) continue;
+        if (const auto kv = keyValue(line); kv && kv->first == QLatin1String("Exec")) exec = kv->second;
+    }
+    if (!exec) return std::nullopt;
+
+    // First the value's own string escapes, then the argument quoting of
+    // Exec, whose backslash escapes only count inside double quotes.
+    QString value;
+    for (qsizetype i = 0; i < exec->size(); ++i) {
+        const QChar c = exec->at(i);
+        if (c != u'\\' || i + 1 == exec->size()) {
+            value += c;
+            continue;
+        }
+        const QChar next = exec->at(++i);
+        value += next == u's' ? QChar(u' ') : next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n')
+                 : next == u'r' ? QChar(u'\r') : next;
+    }
+    QString program;
+    qsizetype i = 0;
+    if (value.startsWith(u'"')) {
+        for (i = 1; i < value.size() && value.at(i) != u'"'; ++i) {
+            if (value.at(i) == u'\\' && i + 1 < value.size()) ++i;
+            program += value.at(i);
+        }
+    } else {
+        while (i < value.size() && !value.at(i).isSpace()) program += value.at(i++);
+    }
+    if (program.isEmpty()) return std::nullopt;
+    // "%%" is a literal '%' among the field codes.
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
 // Before the first group only comments and blank lines are valid, and a
 // launcher refuses an entry with anything else there.
 QString DesktopEntry::edited(const QStringList& old, const Edit& edit) {

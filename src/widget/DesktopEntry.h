@@ -47,6 +47,9 @@ public:
     // later group of that name) turns it off.
     bool startsProgram() const;
     bool hasEntryGroup() const;
+    // The program its Exec line starts (the first argument, unquoted);
+    // absent when the entry's group has no Exec or an empty one.
+    std::optional<QString> execProgram() const;
 
     // Hidden=true and X-GNOME-Autostart-enabled=false.
     static bool isSwitchedOff(const QString& key, const QString& value);

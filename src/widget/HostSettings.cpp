@@ -35,6 +35,11 @@ std::optional<int> intValue(const QHash<QString, QString>& settings, const char*
     return int(n);
 }
 
+// The folder is what the user looks into to mend it.
+QString inFolder(const QString& reason, const QString& folder) {
+    return tr("%1 (im Ordner „%2“)").arg(reason, QDir::toNativeSeparators(folder));
+}
+
 }  // namespace
 
 QString widgetDescription() {
@@ -70,7 +75,18 @@ HostState HostSettings::load() const {
 }
 
 bool HostSettings::autostartEnabled() const {
-    return DesktopEntry::read(autostartFile()).startsProgram();
+    const DesktopEntry entry = DesktopEntry::read(autostartFile());
+    return entry.startsProgram() && startsWidget(entry);
+}
+
+bool HostSettings::startsWidget(const DesktopEntry& entry) const {
+    const std::optional<QString> program = entry.execProgram();
+    if (!program) return false;
+    if (*program == program_) return true;
+    // A bare name is looked up in the search path, as an installed
+    // widget's own launcher entry names it.
+    const QString name = QFileInfo(program_).fileName();
+    return !program->contains(u'/') && (*program == name || *program == QLatin1String("tickora-widget"));
 }
 
 bool HostSettings::save(const HostState& state, QString* reason) const {
@@ -99,7 +115,11 @@ bool HostSettings::setAutostart(bool on, QString* reason) const {
     const DesktopEntry old = DesktopEntry::read(path);
     // Nothing there starts the widget.
     if (!on && old.missing()) return true;
-    if (!old.lines() && !old.replaceable()) return fail(describeFileError(old.error()));
+    // The folder first: when it cannot be there (a file in its place), the
+    // entry cannot be read either, and the folder is what the user must fix.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const int error = makeFolders(folder)) return fail(describeFolderNotMade(folder, error));
+    if (!old.lines() && !old.replaceable()) return fail(inFolder(describeFileError(old.error()), folder));
     // What a link leads to is not ours to carry over: a foreign entry's
     // Name and keys would end up in ours, and switched off, without an Exec.
     // Our own whole entry replaces the link; its target stays as it was.
@@ -128,12 +148,9 @@ bool HostSettings::setAutostart(bool on, QString* reason) const {
         edit.set.append({hidden, QStringLiteral("true")});
     }
 
-    const QString folder = QFileInfo(path).absolutePath();
-    if (const int error = makeFolders(folder))
-        return fail(describeFolderNotMade(folder, error));
     // A link is replaced by the entry itself; what it led to stays as it was.
     const WriteOutcome written = replaceFile(path, DesktopEntry::edited(base, edit).toUtf8());
-    if (!written.ok()) return fail(describeFileError(written.error));
+    if (!written.ok()) return fail(inFolder(describeFileError(written.error), folder));
     return true;
 }
 

@@ -14,6 +14,8 @@
 
 namespace corvane {
 
+class DesktopEntry;
+
 // The widget's description, as its launcher and autostart entries give it.
 QString widgetDescription();
 
@@ -35,15 +37,17 @@ public:
     QString autostartFile() const;
 
     // Whatever the file holds, the result is usable: unknown or broken
-    // values fall back to the defaults. The autostart choice is whether the
-    // entry exists and is not switched off in it (Hidden=true,
-    // X-GNOME-Autostart-enabled=false), so turning it off in the desktop's
-    // session settings counts too.
+    // values fall back to the defaults. The autostart choice is
+    // autostartEnabled(), so turning the entry off in the desktop's session
+    // settings (Hidden=true, X-GNOME-Autostart-enabled=false) counts too.
     HostState load() const;
     // False when the file could not be written, with the cause in `reason`.
     [[nodiscard]] bool save(const HostState& state, QString* reason = nullptr) const;
 
-    // Whether the autostart entry exists and is not switched off in it.
+    // Whether the autostart entry would start this widget at log-in: it
+    // is not switched off and its Exec starts this program (by its path, or
+    // by its name through the search path). An empty entry, one without
+    // Exec or one that starts something else does not.
     bool autostartEnabled() const;
 
     // Switches the autostart entry on (creating it when there is none) or
@@ -58,6 +62,8 @@ public:
     static QString desktopExec(const QString& program);
 
 private:
+    bool startsWidget(const DesktopEntry& entry) const;
+
     QString config_;
     QString program_;
 };

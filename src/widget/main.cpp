@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QStandardPaths>
 
 #include "model/WidgetSnapshot.h"
 #include "platform/Clock.h"
@@ -43,8 +42,7 @@ int main(int argc, char** argv) {
     // opinions that cost nothing when nothing happened.
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &runner, &corvane::TimelineRunner::recheck);
 
-    const corvane::HostSettings settings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                                         QCoreApplication::applicationFilePath());
+    const corvane::HostSettings settings(corvane::configHome(), QCoreApplication::applicationFilePath());
     corvane::WidgetWindow window(runner, zones, settings);
 
     // "Ortszeit" follows the computer's zone when the user changes it.

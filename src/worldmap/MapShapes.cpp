@@ -80,14 +80,17 @@ bool MapShapes::withinDrawingCaps(const ShapeList& shapes) {
 ShapeList MapShapes::loadFile(const QString& filePath, ResourceState* state) {
     ResourceState ignored = ResourceState::ok;
     ResourceState& result = state ? *state : ignored;
-    const QFileInfo info(filePath);
-    result = info.exists() || info.isSymLink() ? ResourceState::unreadable : ResourceState::missing;
     // Only a regular file: a FIFO or device would block or never end.
     const ReadOutcome read = readRegularFile(filePath, kMaxFileBytes);
-    if (read.tooLarge) result = ResourceState::tooLarge;
-    if (!read.bytes) return {};
+    if (!read.bytes) {
+        result = stateOfFailedRead(read);
+        return {};
+    }
     ShapeList shapes = parse(*read.bytes);
-    if (shapes.empty()) return {};
+    if (shapes.empty()) {
+        result = ResourceState::unreadable;
+        return {};
+    }
     if (!withinDrawingCaps(shapes)) {
         result = ResourceState::tooLarge;
         return {};

@@ -428,10 +428,13 @@ TEST(Saving, AFailedSaveAtQuitIsLoggedWithItsCause) {
             EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
             continue;
         }
-        ASSERT_EQ(log.lines.size(), 1) << log.lines.join(u'\n').toStdString();
-        EXPECT_TRUE(log.lines[0].contains(QStringLiteral("nicht gespeichert"))) << log.lines[0].toStdString();
-        EXPECT_TRUE(log.lines[0].endsWith(QStringLiteral("Kein Speicherplatz mehr frei")))
+        // The widget's snapshot, written on the way out too, fails alike.
+        ASSERT_EQ(log.lines.size(), 2) << log.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(log.lines[0].startsWith(QStringLiteral("Die Datei für das Widget konnte nicht geschrieben")))
             << log.lines[0].toStdString();
+        EXPECT_TRUE(log.lines[1].contains(QStringLiteral("nicht gespeichert"))) << log.lines[1].toStdString();
+        EXPECT_TRUE(log.lines[1].endsWith(QStringLiteral("Kein Speicherplatz mehr frei")))
+            << log.lines[1].toStdString();
     }
 }
 

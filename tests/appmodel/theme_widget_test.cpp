@@ -7,10 +7,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include "LogCapture.h"
 #include "appmodel/ModelHarness.h"
 
 using namespace corvane;
 using namespace corvane::testing;
+using corvane::test::LogCapture;
 
 namespace {
 
@@ -137,6 +139,32 @@ TEST(Widget, AChangeTheWidgetDoesNotShowWritesNothing) {
     h.advance(2.0);
     EXPECT_EQ(h.reloader->kinds.size(), reloads);
     EXPECT_EQ(ModelHarness::inodeOf(h.widgetFile()), file);
+}
+
+// A snapshot that cannot be written is no "nothing changed": it is logged
+// with its cause, once while the cause lasts, and asks for no reload.
+TEST(Widget, AFailedWriteIsLoggedOnceWithItsCause) {
+    LogCapture log;
+    ModelHarness h;
+    ASSERT_TRUE(QDir().mkpath(h.widgetFile()));  // a folder takes the file's place
+    AppModel& m = h.make();
+    h.advance(2.0);
+    for (int i = 0; i < 2; ++i) {
+        m.editSettings([i](AppSettings& s) { s.fontFamily = QStringLiteral("Schrift %1").arg(i); });
+        h.advance(2.0);
+    }
+    EXPECT_TRUE(h.reloader->kinds.empty());
+    const QStringList lines = log.lines.filter(QStringLiteral("Widget"));
+    ASSERT_EQ(lines.size(), 1) << log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(h.widgetFile())) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("Ordner"))) << lines[0].toStdString();
+
+    // Once the way is clear the next change is written and reloaded.
+    ASSERT_TRUE(QDir(h.widgetFile()).removeRecursively());
+    m.editSettings([](AppSettings& s) { s.fontFamily = QStringLiteral("Schrift 9"); });
+    h.advance(2.0);
+    EXPECT_EQ(h.reloader->kinds.size(), 1u);
+    EXPECT_EQ(WidgetSnapshot::read(h.paths)->fontFamily, QStringLiteral("Schrift 9"));
 }
 
 TEST(Widget, SnapshotContentAndAPendingRefreshAtQuit) {

@@ -258,7 +258,7 @@ TEST_F(WidgetSnapshotFile, WritesOnlyWhenTheContentChanged) {
     EXPECT_EQ(WidgetSnapshot::read(paths), s);
     const FileId first = fileId(file());
 
-    EXPECT_FALSE(WidgetSnapshot::write(s, paths));
+    EXPECT_EQ(WidgetSnapshot::write(s, paths).status, WidgetSnapshot::WriteResult::Status::unchanged);
     EXPECT_EQ(fileId(file()), first);
 
     // One palette colour is a change; the file is replaced, not edited.
@@ -321,21 +321,28 @@ TEST_F(WidgetSnapshotFile, NeverBlocksOnOrTrustsSomethingThatIsNotAFile) {
 }
 
 TEST_F(WidgetSnapshotFile, ReportsFailureWithoutWriting) {
+    // Each failure says so, and why, so that it is neither taken for an
+    // unchanged file nor lost.
+    const auto expectFailure = [](const WidgetSnapshot::WriteResult& result, const QString& named) {
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.status, WidgetSnapshot::WriteResult::Status::failed);
+        EXPECT_TRUE(result.message.contains(named)) << result.message.toStdString();
+    };
     // No shared folder at all.
     AppPaths none = paths;
     none.sharedFolder.clear();
     EXPECT_EQ(WidgetSnapshot::filePath(none), std::nullopt);
-    EXPECT_FALSE(WidgetSnapshot::write(sample(), none));
+    expectFailure(WidgetSnapshot::write(sample(), none), QStringLiteral("Ordner"));
     EXPECT_EQ(WidgetSnapshot::read(none), std::nullopt);
 
     // The folder cannot be created: a regular file stands in its way.
     writeAll(root.path() + QStringLiteral("/blocker"), "x");
     AppPaths blocked{paths.dataFolder, root.path() + QStringLiteral("/blocker/shared")};
-    EXPECT_FALSE(WidgetSnapshot::write(sample(), blocked));
+    expectFailure(WidgetSnapshot::write(sample(), blocked), blocked.sharedFolder);
 
     // The file's place is taken by a folder.
     ASSERT_TRUE(QDir().mkpath(file()));
-    EXPECT_FALSE(WidgetSnapshot::write(sample(), paths));
+    expectFailure(WidgetSnapshot::write(sample(), paths), file());
     EXPECT_TRUE(QFileInfo(file()).isDir());
 }
 
@@ -351,7 +358,9 @@ TEST_F(WidgetSnapshotFile, AFailingWriteKeepsThePreviousSnapshot) {
                                    WriteStage::rename}) {
         SCOPED_TRACE(int(stage));
         corvane::testing::ScopedWriteFault fault(stage, ENOSPC);
-        EXPECT_FALSE(WidgetSnapshot::write(changed, paths));
+        const WidgetSnapshot::WriteResult result = WidgetSnapshot::write(changed, paths);
+        EXPECT_EQ(result.status, WidgetSnapshot::WriteResult::Status::failed);
+        EXPECT_TRUE(result.message.contains(QStringLiteral("Speicherplatz"))) << result.message.toStdString();
         EXPECT_EQ(readAll(file()), old);
         EXPECT_EQ(corvane::test::entriesOf(paths.sharedFolder), QStringList{"widget.json"});
     }
@@ -388,7 +397,7 @@ TEST_F(WidgetSnapshotFile, OddThingsUnderItsNameAreReplacedNotWrittenThrough) {
             if (what != corvane::test::Oddity::linkToForeignJson) {
                 EXPECT_EQ(WidgetSnapshot::read(here), std::nullopt);
             }
-            written = WidgetSnapshot::write(sample(), here);
+            written = bool(WidgetSnapshot::write(sample(), here));
         }));
         EXPECT_TRUE(written);
         EXPECT_EQ(corvane::test::entryType(target), mode_t(S_IFREG));

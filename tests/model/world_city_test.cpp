@@ -256,7 +256,9 @@ TEST(WorldCityLoad, UnreadableFilesGiveAnEmptyList) {
         {"its only line in Latin-1", kFixtures + "/latin1.tsv", {}},
         {"binary", dir.filePath("binary.tsv"), binary},
         {"far too large", dir.filePath("huge.tsv"), huge},
+        {"a link that leads nowhere", dir.filePath("dangling-missing.tsv"), {}},
     };
+    ASSERT_TRUE(QFile::link(dir.filePath("gibt-es-nicht.tsv"), dir.filePath("dangling-missing.tsv")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.contents.isEmpty()) {

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <optional>
 
 #include "HostileFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 
 using namespace corvane;
 
@@ -98,4 +100,39 @@ TEST(MakeFolders, AFullDiskIsNamed) {
     EXPECT_FALSE(QFileInfo::exists(disk.path() + QStringLiteral("/Corvane")));
     disk.makeRoom();
     EXPECT_EQ(makeFolders(disk.path() + QStringLiteral("/Corvane/Medien")), 0);
+}
+
+// A relative base folder would put the user's files below whatever folder
+// the program was started from; it is ignored like an unset one.
+TEST(BaseFolders, OnlyAnAbsoluteValueCounts) {
+    const char* names[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"};
+    QList<std::optional<QByteArray>> saved;
+    for (const char* name : names)
+        saved << (qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
+    const QString home = QDir::homePath();
+    const struct {
+        std::optional<QByteArray> value;
+        QString data, config, runtime;
+    } cases[] = {
+        {std::nullopt, home + "/.local/share", home + "/.config", QString()},
+        {QByteArray(""), home + "/.local/share", home + "/.config", QString()},
+        {QByteArray("relativ/ordner"), home + "/.local/share", home + "/.config", QString()},
+        {QByteArray("./x"), home + "/.local/share", home + "/.config", QString()},
+        {QByteArray("/srv/eigen/"), "/srv/eigen", "/srv/eigen", "/srv/eigen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value->toStdString() : "(unset)");
+        for (const char* name : names) {
+            if (c.value) qputenv(name, *c.value);
+            else qunsetenv(name);
+        }
+        EXPECT_EQ(dataHome(), c.data);
+        EXPECT_EQ(configHome(), c.config);
+        EXPECT_EQ(runtimeDir(), c.runtime);
+        EXPECT_EQ(AppPaths::fromEnvironment().dataFolder, c.data + "/Corvane");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) qputenv(names[i], *saved[i]);
+        else qunsetenv(names[i]);
+    }
 }

@@ -8,14 +8,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "LogCapture.h"
 #include "platform/system/SingleInstance.h"
 
 using namespace corvane;
+using corvane::test::LogCapture;
 
 namespace {
 
@@ -171,6 +174,43 @@ TEST_F(SingleInstanceTest, WithoutARuntimeDirectoryAPrivateTemporaryFolderServes
     SingleInstance second;
     EXPECT_FALSE(second.claim());
     EXPECT_TRUE(activated.wait(2000));
+}
+
+// A refused runtime folder moves the socket elsewhere; the log says why and
+// where to, since a second start would otherwise seem not to find the first.
+TEST_F(SingleInstanceTest, ARefusedRuntimeFolderIsLoggedWithItsCause) {
+    const QString fallback = tmp_ + QStringLiteral("/corvane-runtime-%1").arg(::getuid()) + QStringLiteral("/instance");
+    const QString ours = runtime_ + QStringLiteral("/corvane");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+        const char* cause;  // empty: nothing to log
+    } cases[] = {
+        {"a link", [&] { return QFile::link(root_.filePath(QStringLiteral("tmp")), ours); }, "ist eine Verknüpfung"},
+        {"a file", [&] { return QFile(ours).open(QIODevice::WriteOnly); }, "ist kein Ordner"},
+        {"a relative runtime directory, ignored",
+         [] {
+             qputenv("XDG_RUNTIME_DIR", "run");
+             return true;
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ours);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_));
+        ASSERT_TRUE(c.make());
+        LogCapture log;
+        EXPECT_EQ(SingleInstance::defaultPath(), fallback);
+        if (*c.cause) {
+            ASSERT_EQ(log.lines.size(), 1);
+            EXPECT_TRUE(log.lines[0].contains(ours + QStringLiteral("“ ") + QString::fromUtf8(c.cause)))
+                << log.lines[0].toStdString();
+            EXPECT_TRUE(log.lines[0].contains(QFileInfo(fallback).path())) << log.lines[0].toStdString();
+        } else {
+            EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
+        }
+    }
 }
 
 TEST_F(SingleInstanceTest, OnlyAFolderOfOurOwnClosedToOthersCounts) {

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -253,11 +254,17 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
     ClockDesignPanel* panel = button->panel();
     ASSERT_TRUE(panel->isVisible());
     const QString id = button->clockID();
-    const QPoint at = panel->pos();
+    // Where the panel belongs under its button at the size it has now (the
+    // new image makes it taller, and it stays on the screen).
+    const auto anchored = [&] {
+        return PopupPanel::placement(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), panel->size(),
+                                     button->screen()->availableGeometry());
+    };
+    ASSERT_EQ(panel->pos(), anchored());
     QSignalSpy closed(panel, &PopupPanel::closed);
 
     // The file dialog: the panel in sight and the clock marked all along;
-    // afterwards a pop-up again, in the same place, with the new image.
+    // afterwards a pop-up again, under its button, with the new image.
     bool seenOpen = false;
     files->answer = writePng(h.dir.filePath(QStringLiteral("face.png")));
     files->whileOpen = [&] {
@@ -269,7 +276,7 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
     EXPECT_TRUE(seenOpen);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->windowType(), Qt::Popup);
-    EXPECT_EQ(panel->pos(), at);
+    EXPECT_EQ(panel->pos(), anchored());
     EXPECT_EQ(m.highlightedClockID(), id);
     EXPECT_EQ(selectedOf(*panel), kImage);
     EXPECT_EQ(closed.count(), 0);
@@ -289,11 +296,15 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
     dialog->setCurrentColor(QColor(0x1F, 0x3A, 0x5F));
     EXPECT_TRUE(panel->swatch(9)->selected());
     EXPECT_EQ(m.highlightedClockID(), id);
+    // Where native Wayland reports a held window to stand: the way back
+    // must not take it from there.
+    panel->move(0, 0);
     dialog->reject();
     h.settle();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_FALSE(panel->isHeld());
     EXPECT_EQ(panel->windowType(), Qt::Popup);
+    EXPECT_EQ(panel->pos(), anchored());
     EXPECT_EQ(closed.count(), 0);
 
     // Closed while its dialog is open, it closes for good and opens next

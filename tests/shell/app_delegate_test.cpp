@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QKeyEvent>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include "appmodel/ModelHarness.h"
 #include "shell/DelegateHarness.h"
 #include "platform/AtomicFile.h"
+#include "platform/DisplayServer.h"
 #include "shell/SettingsWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/AppDelegate.h"
@@ -334,6 +336,66 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     EXPECT_EQ(stored(), "[CorvaneSettings]\ngeometry=" + moved + "\n");
 }
 
+// Native Wayland reports every window at 0,0 and ignores moves: what it says
+// of the size is kept, its "place" is not, so a later start under X11 opens
+// both windows where they last stood there.
+TEST(AppDelegate, WhereWindowPositionsAreUnknownOnlyTheSizesAreStored) {
+    DelegateHarness d;
+    d.start(withStoredFrame());  // 40, 30 with 500 by 320
+    const QString stateFile = d.model().settingsService().windowStateFilePath();
+    d.model().openSettings();
+    QApplication::processEvents();
+    QWidget* settings = d.delegate->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    const QPoint settingsAt = settings->pos() + QPoint(13, 7);
+    settings->move(settingsAt);
+    settings->close();  // stored where the place is known
+    // Where a window restored from that stands (a hidden one knows no frame
+    // around it, so this is not quite settingsAt).
+    const QPoint restoredAt = [&] {
+        SettingsWindow probe(d.model(), stateFile);
+        EXPECT_TRUE(probe.restoreFrame());
+        return probe.pos();
+    }();
+
+    {
+        corvane::testing::ScopedWindowPositionsKnown wayland(false);
+        d.window().setGeometry(0, 0, 600, 400);
+        ASSERT_TRUE(test::waitUntil([&] { return d.model().settings().windowWidth == 600.0; }, 2000));
+        EXPECT_EQ(d.model().settings().windowHeight, 400.0);
+        EXPECT_EQ(d.model().settings().windowLeft, 40.0);
+        EXPECT_EQ(d.model().settings().windowTop, 30.0);
+
+        d.model().openSettings();
+        QApplication::processEvents();
+        settings->setGeometry(0, 0, 900, 600);
+        settings->close();
+    }
+    SettingsWindow again(d.model(), stateFile);
+    ASSERT_TRUE(again.restoreFrame());
+    EXPECT_EQ(again.size(), QSize(900, 600));
+    EXPECT_EQ(again.pos(), restoredAt);
+
+    // A size stored there without any place comes back as it was.
+    {
+        corvane::testing::ScopedWindowPositionsKnown wayland(false);
+        DelegateHarness sizeOnly;
+        AppSettings s = ModelHarness::quietSettings();
+        s.windowWidth = 610;
+        s.windowHeight = 390;
+        sizeOnly.start(s);
+        EXPECT_EQ(sizeOnly.window().size(), QSize(610, 390));
+    }
+
+    // Never stored anywhere: nothing is made up.
+    ASSERT_TRUE(QFile::remove(stateFile));
+    {
+        corvane::testing::ScopedWindowPositionsKnown wayland(false);
+        EXPECT_EQ(again.saveFrame(), std::nullopt);
+    }
+    EXPECT_FALSE(QFile::exists(stateFile));
+}
+
 TEST(AppDelegate, ShutdownWritesThePendingChangeAtOnce) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
@@ -365,12 +427,16 @@ TEST(AppDelegate, AFailedFrameSaveAtQuitIsLoggedWithItsCause) {
             EXPECT_TRUE(log.lines.isEmpty()) << all;
             continue;
         }
-        ASSERT_EQ(log.lines.size(), 2) << all;
+        // The widget's snapshot, refreshed on the way out, fails the same way.
+        ASSERT_EQ(log.lines.size(), 3) << all;
         EXPECT_TRUE(log.lines[0].startsWith(
             QStringLiteral("Beim Beenden: Größe und Position des Einstellungsfensters konnten nicht gespeichert")))
             << all;
         EXPECT_TRUE(log.lines[0].endsWith(QStringLiteral("Kein Speicherplatz mehr frei"))) << all;
-        EXPECT_TRUE(log.lines[1].startsWith(QStringLiteral("Beim Beenden: Einstellungen konnten nicht gespeichert")))
+        EXPECT_TRUE(log.lines[1].startsWith(QStringLiteral("Die Datei für das Widget konnte nicht geschrieben werden: "
+                                                           "Kein Speicherplatz mehr frei")))
+            << all;
+        EXPECT_TRUE(log.lines[2].startsWith(QStringLiteral("Beim Beenden: Einstellungen konnten nicht gespeichert")))
             << all;
     }
 }

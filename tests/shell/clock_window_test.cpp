@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "platform/DisplayServer.h"
+#include "platform/WindowDrag.h"
 #include "shell/ClockWindow.h"
 
 using namespace corvane;
@@ -125,4 +128,116 @@ TEST(ClockWindow, FullScreenDoesNotMoveWhenDragged) {
     test::dragWithLeftButton(&w, full.topLeft() + QPoint(300, 200), QPoint(200, 120), 10);
     EXPECT_EQ(w.geometry(), full);
     EXPECT_TRUE(w.isFullScreen());
+}
+
+namespace {
+
+// What the window system was asked to take over, at a time the test sets.
+struct WindowSystemMoves {
+    QList<Qt::Edges> asked;
+    qint64 now = 0;
+    corvane::testing::ScopedWindowSystemMoves scope{[this](QWindow*, Qt::Edges e) {
+                                                        asked << e;
+                                                        return true;
+                                                    },
+                                                    [this] { return now; }};
+};
+
+void sendMove(QWindow* window, QPoint global, Qt::MouseButtons buttons) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(window->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+}  // namespace
+
+// Where the window manager ignores the program's own moves (a compositor's
+// XWayland), the drag goes to it once it has let a move go unanswered; where
+// moves are honoured, the window keeps following the pointer itself.
+TEST(WindowDrag, AMoveTheWindowSystemIgnoresHandsTheDragToIt) {
+    for (const bool honoured : {false, true}) {
+        SCOPED_TRACE(honoured ? "honoured" : "ignored");
+        ClockWindow w;
+        w.setContent(new QWidget);
+        w.move(300, 200);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(test::waitUntil([&] { return w.windowHandle()->framePosition() == QPoint(300, 200); }, 2000));
+        WindowSystemMoves system;
+        WindowDrag drag;
+        const QPoint from(700, 500);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from - w.pos()), QPointF(from), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        ASSERT_TRUE(drag.press(press, w.pos()));
+        std::optional<QPoint> at;
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint to = from + QPoint(20 * i, 10 * i);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to - w.pos()), QPointF(to), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            at = drag.follow(move, w.windowHandle());
+            if (honoured && at) {
+                w.move(*at);
+                ASSERT_TRUE(test::waitUntil([&] { return w.windowHandle()->framePosition() == *at; }, 2000));
+            }
+            system.now += WindowDrag::kMoveVerdictMs / 3;
+        }
+        if (honoured) {
+            EXPECT_TRUE(system.asked.isEmpty());
+            EXPECT_EQ(at, QPoint(300, 200) + QPoint(120, 60));
+        } else {
+            EXPECT_EQ(system.asked, QList<Qt::Edges>{Qt::Edges()});
+            EXPECT_EQ(at, std::nullopt);
+        }
+        EXPECT_TRUE(drag.isDragging());
+    }
+}
+
+// The window system keeps the release of a press it took over: hover must
+// not stay with the widget pressed until the next click.
+TEST(WindowDrag, APressHandedOverIsReleasedForTheWidgets) {
+    struct Hover : QWidget {
+        int moves = 0;
+        explicit Hover(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+        void mouseMoveEvent(QMouseEvent* e) override {
+            ++moves;
+            e->ignore();  // on to the window, which drags
+        }
+    };
+    const struct {
+        const char* what;
+        bool positionsKnown;
+        QPoint pressAt;  // in the window
+        Qt::Edges edges;
+    } cases[] = {
+        {"resize at the right edge", true, QPoint(758, 200), Qt::RightEdge},
+        {"move where windows cannot place themselves", false, QPoint(200, 300), Qt::Edges()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::testing::ScopedWindowPositionsKnown positions(c.positionsKnown);
+        ClockWindow w;
+        auto* content = new QWidget;
+        auto* left = new Hover(content);
+        auto* right = new Hover(content);
+        w.setContent(content);
+        w.resize(760, 460);
+        left->setGeometry(0, 0, 380, 460);
+        right->setGeometry(380, 0, 380, 460);
+        w.move(100, 100);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        WindowSystemMoves system;
+        QWindow* handle = w.windowHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, c.pressAt);
+        if (!c.edges) sendMove(handle, handle->mapToGlobal(c.pressAt + QPoint(40, 20)), Qt::LeftButton);
+        ASSERT_EQ(system.asked, QList<Qt::Edges>{c.edges});
+        QApplication::processEvents();  // the window system is done with it
+
+        right->moves = 0;
+        sendMove(handle, handle->mapToGlobal(QPoint(570, 230)), Qt::NoButton);
+        EXPECT_EQ(right->moves, 1);
+        // What the window system reports of the button when it gives the
+        // pointer back, so the next case starts with it up.
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(570, 230));
+    }
 }

@@ -34,6 +34,41 @@ drag_once() {
 
 drag_once "without a window manager"
 e2e_window_manager "$wm"
+wm_pid=${E2E_PIDS[-1]}
 drag_once "under the window manager"
 grep -q '^move ' "$E2E_WORK/wm.log" && { cat "$E2E_WORK/wm.log" >&2; e2e_fail "the move was handed to the window manager"; }
-echo "drag end-to-end: the window followed the pointer exactly, with and without a window manager"
+
+# Under a window manager that ignores a program's own moves (as some
+# compositors' X11 support does), the drag is handed to it and still moves
+# the window.
+kill "$wm_pid"
+wait "$wm_pid" 2>/dev/null || true
+"$wm" --ignore-moves > "$E2E_WORK/wm-ignoring.log" 2>&1 &
+e2e_track $!
+for _ in $(seq 100); do grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" && break; sleep 0.05; done
+grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" || e2e_fail "the window manager that ignores moves did not start"
+echo '{"WindowLeft": 100, "WindowTop": 120, "WindowWidth": 760, "WindowHeight": 460}' > "$(e2e_settings)"
+"$corvane" > "$E2E_WORK/ignoring.log" 2>&1 &
+pid=$!
+e2e_track "$pid"
+wid=$(e2e_wait_window '^Corvane$') || e2e_fail "ignored moves: no window mapped"
+sleep 1
+before=$(e2e_position "$wid")
+# The clock in the middle of the window, at the pace of a slow hand, so the
+# drag lasts past the wait for the window manager's answer.
+xdotool mousemove --sync 480 350
+xdotool mousedown 1
+for step in $(seq 30); do
+    xdotool mousemove --sync $((480 + 200 * step / 30)) $((350 + 120 * step / 30))
+    sleep 0.04
+done
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+after=$(e2e_position "$wid")
+echo "ignored moves: dragged by 200,120 from $before to $after"
+grep -q '^move ' "$E2E_WORK/wm-ignoring.log" ||
+    { cat "$E2E_WORK/wm-ignoring.log" >&2; e2e_fail "the drag was not handed to the window manager that ignores moves"; }
+[[ "$after" != "$before" ]] || e2e_fail "the window did not move under the window manager that ignores moves"
+e2e_stop "$pid" "$E2E_WORK/ignoring.log"
+echo "drag end-to-end: the window followed the pointer exactly, with and without a window manager, and moved under one that ignores its moves"

@@ -4,7 +4,7 @@
 // where window and pointer are when the request arrives. Each move it starts
 // is printed ("move WINDOW from X,Y ...") so a script can see who moved what.
 //
-//   widget_drag_window_manager     (runs on $DISPLAY until killed)
+//   widget_drag_window_manager [--ignore-moves]   (runs on $DISPLAY until killed)
 
 #include <xcb/xcb.h>
 
@@ -38,10 +38,16 @@ void place(const Move& move, int pointerX, int pointerY) {
     xcb_configure_window(connection, move.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
 }
 
+// With --ignore-moves, as the window managers of some compositors' X11
+// support: a program's own moves are not carried out, only its sizes.
+bool ignoreMoves = false;
+
 void configure(const xcb_configure_request_event_t* request) {
     uint32_t values[7];
     int n = 0;
-    const uint16_t mask = request->value_mask;
+    uint16_t mask = request->value_mask;
+    const bool moveRefused = ignoreMoves && (mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
+    if (moveRefused) mask &= uint16_t(~(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
     if (mask & XCB_CONFIG_WINDOW_X) values[n++] = uint32_t(int32_t(request->x));
     if (mask & XCB_CONFIG_WINDOW_Y) values[n++] = uint32_t(int32_t(request->y));
     if (mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = request->width;
@@ -50,11 +56,29 @@ void configure(const xcb_configure_request_event_t* request) {
     if (mask & XCB_CONFIG_WINDOW_SIBLING) values[n++] = request->sibling;
     if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values[n++] = request->stack_mode;
     xcb_configure_window(connection, request->window, mask, values);
+    if (!moveRefused) return;
+    // As the window manager conventions ask of one that leaves a window
+    // where it is: tell the client where that is.
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, request->window), nullptr), &std::free);
+    if (!geometry) return;
+    xcb_configure_notify_event_t notify{};
+    notify.response_type = XCB_CONFIGURE_NOTIFY;
+    notify.event = request->window;
+    notify.window = request->window;
+    notify.x = geometry->x;
+    notify.y = geometry->y;
+    notify.width = geometry->width;
+    notify.height = geometry->height;
+    notify.border_width = geometry->border_width;
+    xcb_send_event(connection, 0, request->window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&notify));
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    ignoreMoves = argc > 1 && std::strcmp(argv[1], "--ignore-moves") == 0;
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) return 2;

@@ -216,13 +216,12 @@ TEST(HostSettings, AutostartEntrySwitchedOffInItselfReadsAsOff) {
         {"[Desktop Entry]\nType=Application\nExec=tickora-widget\n", true},
         {"[Desktop Entry]\nExec=tickora-widget\nHidden=true\n", false},
         {"[Desktop Entry]\nExec=tickora-widget\nHidden = True\r\n", false},
-        {"[Desktop Entry]\nHidden=false\n", true},
-        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
-        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
-        {"[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=false\n", false},
-        {"[Desktop Entry]\n#Hidden=true\nName[de]=Hidden=true\n", true},  // a comment, another key
-        {"[Desktop Entry]\nExec=x\n[Desktop Action Neu]\nHidden=true\n", true},  // another group
-        {"", true},  // the file is there
+        {"[Desktop Entry]\nExec=tickora-widget\nHidden=false\n", true},
+        {"[Desktop Entry]\nExec=tickora-widget\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nExec=tickora-widget\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\nExec=tickora-widget\nHidden=false\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nExec=tickora-widget\n#Hidden=true\nName[de]=Hidden=true\n", true},  // a comment, another key
+        {"[Desktop Entry]\nExec=tickora-widget\n[Desktop Action Neu]\nHidden=true\n", true},  // another group
     };
     for (const auto& c : cases) {
         writeAll(settings.autostartFile(), c.entry);
@@ -231,6 +230,46 @@ TEST(HostSettings, AutostartEntrySwitchedOffInItselfReadsAsOff) {
     QFile::remove(settings.autostartFile());
     ASSERT_TRUE(QDir().mkdir(settings.autostartFile()));  // a folder is no entry
     EXPECT_FALSE(settings.load().autostart);
+}
+
+// Only an entry that would start this very widget at log-in counts as on:
+// there is a file, but nothing in it starts us.
+TEST(HostSettings, AutostartIsOnOnlyWhenTheEntryStartsThisWidget) {
+    QTemporaryDir config;
+    const QString program = QStringLiteral("/opt/Meine Uhr/tickora-widget");
+    const HostSettings settings(config.path(), program);
+    const struct {
+        const char* entry;
+        bool on;
+    } cases[] = {
+        {"", false},
+        {"[Desktop Entry]\nType=Application\nName=Corvane-Widget\n", false},  // no Exec
+        {"[Desktop Entry]\nExec=\n", false},
+        {"[Desktop Entry]\nExec=firefox\n", false},
+        {"[Desktop Entry]\nExec=/usr/bin/other-tickora-widget\n", false},
+        {"[Desktop Entry]\nExec=/opt/anders/tickora-widget\n", false},  // another copy's path
+        {"[Desktop Entry]\nExec=\"/opt/Meine Uhr/tickora-widget\"\n", true},
+        {"[Desktop Entry]\nExec=\"/opt/Meine Uhr/tickora-widget\" --leise\n", true},
+        {"[Desktop Entry]\nExec=\"/opt/Meine\\sUhr/tickora-widget\"\n", true},  // a string escape
+        {"[Desktop Entry]\nExec=/opt/Meine\\sUhr/tickora-widget\n", false},       // two words: "/opt/Meine" …
+        {"[Desktop Entry]\nExec=tickora-widget\n", true},                 // through the search path
+        {"[Desktop Action Neu]\nExec=tickora-widget\n", false},           // not the entry's group
+        {"[Desktop Entry]\nName=x\n[Desktop Entry]\nExec=tickora-widget\n", false},
+    };
+    for (const auto& c : cases) {
+        writeAll(settings.autostartFile(), c.entry);
+        EXPECT_EQ(settings.load().autostart, c.on) << c.entry;
+    }
+    // What it writes itself reads as on, whatever the path holds.
+    for (const QString& odd : {QStringLiteral("/tmp/a \"b\" $c `d` \\e %f/tickora-widget"), program}) {
+        const HostSettings mine(config.path(), odd);
+        ASSERT_TRUE(QFile::remove(mine.autostartFile()));
+        ASSERT_TRUE(mine.setAutostart(true));
+        EXPECT_TRUE(mine.load().autostart) << readAll(mine.autostartFile()).toStdString();
+        if (odd != program) {
+            EXPECT_FALSE(settings.load().autostart) << odd.toStdString();
+        }
+    }
 }
 
 // Switched on again from the widget's menu: ours is on, the desktop's
@@ -383,7 +422,10 @@ TEST(HostSettings, AutostartFailureIsReportedWithItsCause) {
     const HostSettings settings(config.path(), QStringLiteral("tickora-widget"));
     QString reason;
     EXPECT_FALSE(settings.setAutostart(true, &reason));
-    EXPECT_EQ(reason, QStringLiteral("Ein Teil des Pfads ist kein Ordner"));
+    // The folder to mend is named.
+    EXPECT_EQ(reason, QStringLiteral("Der Ordner „%1/autostart“ konnte nicht angelegt werden (Ein Teil des Pfads ist "
+                                     "kein Ordner)")
+                          .arg(config.path()));
     EXPECT_FALSE(settings.load().autostart);
 }
 
@@ -580,8 +622,9 @@ TEST(WidgetWindow, AutostartFailureNamesItsCause) {
         const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes.front()->text(),
-                  QStringLiteral("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden: %1.")
-                      .arg(QString::fromUtf8(c.cause)));
+                  QStringLiteral("Der Eintrag für den Start beim Anmelden konnte nicht angelegt werden: %1 "
+                                 "(im Ordner „%2/autostart“).")
+                      .arg(QString::fromUtf8(c.cause), h.config.path()));
         boxes.front()->close();
     }
 }
@@ -603,6 +646,12 @@ TEST(WidgetWindow, AnAutostartFolderThatCannotBeMadeNamesItsCause) {
                                 config + QStringLiteral("/autostart"));
          },
          "Die Verknüpfung führt ins Leere"},
+        {"a file in its place", false,
+         [](const QString& config) {
+             QFile f(config + QStringLiteral("/autostart"));
+             return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+         },
+         "Ein Teil des Pfads ist kein Ordner"},
         // Last: without the right to mount it is skipped.
         {"full disk", true,
          [&disk](const QString&) {
@@ -701,6 +750,29 @@ TEST(WidgetWindow, AutostartCheckReadsTheEntry) {
     EXPECT_TRUE(entry.endsWith("\n\n[X-Eigene]\nA=b\n"));
     openMenu();
     EXPECT_TRUE(autostart->isChecked());
+}
+
+// A file under the entry's name that would not start the widget shows the
+// box unticked; ticking it writes an entry that does.
+TEST(WidgetWindow, AutostartTickedOnlyForAnEntryThatStartsTheWidget) {
+    const char* entries[] = {"", "[Desktop Entry]\nType=Application\nName=Corvane-Widget\n",
+                             "[Desktop Entry]\nType=Application\nName=Fremd\nExec=firefox\n"};
+    for (const char* before : entries) {
+        SCOPED_TRACE(before);
+        WindowHost h;
+        writeAll(h.settings.autostartFile(), before);
+        WidgetWindow window(h.runner, h.zones, h.settings);
+        QAction* autostart = window.contextMenu()->actions()[5];
+        EXPECT_FALSE(autostart->isChecked());
+        autostart->trigger();
+        EXPECT_TRUE(autostart->isChecked());
+        const QByteArray entry = readAll(h.settings.autostartFile());
+        for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Corvane-Widget\n",
+                                 "\nExec=\"tickora-widget\"\n", "\nIcon=de.velmor.corvane\n"})
+            EXPECT_TRUE(entry.contains(line)) << line << " in " << entry.toStdString();
+        EXPECT_FALSE(entry.contains("firefox"));
+        EXPECT_TRUE(h.settings.load().autostart);
+    }
 }
 
 // The point grabbed stays under the pointer for the whole drag, the way to

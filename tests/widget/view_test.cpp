@@ -283,3 +283,43 @@ TEST(WidgetView, Screenshots) {
         }
     }
 }
+
+// A file whose background is fine but whose text colours are not (or whose
+// flag says the opposite) still draws text that can be read on what is
+// actually drawn beneath it.
+TEST(WidgetView, TextStaysReadableWhenOnlyTheBackgroundIsValid) {
+    struct Case {
+        const char* background;
+        const char* isDark;
+    } cases[] = {{"#000000", "false"}, {"#FFFFFF", "true"}, {"#000000", "null"}, {"#101820", "false"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.background) + " isDark " + c.isDark);
+        const std::string bg = c.background;
+        const std::string json =
+            R"({"clocks":[{"timeZoneID":"Asia/Tokyo","title":"Tokyo","dial":"Classic"}],"digital":true,)"
+            R"("fontFamily":"DejaVu Sans","theme":{"background":")" + bg + R"(","surface":")" + bg +
+            R"(","control":")" + bg + R"(","controlHover":")" + bg + R"(","border":")" + bg +
+            R"(","foreground":42,"secondaryForeground":null,"accent":")" + bg + R"(","accentForeground":")" + bg +
+            R"(","isDark":)" + c.isDark + "}}";
+        const std::optional<WidgetSnapshot> s = WidgetSnapshot::decode(QByteArray::fromStdString(json));
+        ASSERT_TRUE(s);
+        const RGB background = *RGB::fromHex(c.background);
+        EXPECT_GE(ThemeColors::contrastRatio(s->theme.foreground, background), 4.5);
+        EXPECT_GE(ThemeColors::contrastRatio(s->theme.secondaryForeground, background), 3.0);
+
+        // And so on screen: the digits' ink stands out from the background.
+        const QImage image = render(WidgetFamily::systemSmall, *s);
+        const WidgetLayout l =
+            layoutWidget(WidgetFamily::systemSmall, *s, boundsOf(WidgetFamily::systemSmall), QFontDatabase::families());
+        const QRect face = l.cells[0].face.toAlignedRect().intersected(image.rect());
+        double best = 1.0;
+        for (int y = face.top(); y <= face.bottom(); ++y)
+            for (int x = face.left(); x <= face.right(); ++x) {
+                const QColor p = image.pixelColor(x, y);
+                best = std::max(best, ThemeColors::contrastRatio(RGB{uint8_t(p.red()), uint8_t(p.green()),
+                                                                     uint8_t(p.blue())},
+                                                                 background));
+            }
+        EXPECT_GE(best, 4.5);
+    }
+}

@@ -178,6 +178,11 @@ TEST(MapShapesLoad, FilesBeyondTheCapsAreTurnedAwayAsUnreadable) {
     ResourceState state = ResourceState::ok;
     EXPECT_TRUE(MapShapes::loadFile(dir.filePath(QStringLiteral("missing.bin")), &state).empty());
     EXPECT_EQ(state, ResourceState::missing);
+    // A link that leads nowhere: nothing there to read.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gibt-es-nicht.bin")), dir.filePath(QStringLiteral("land.bin"))));
+    state = ResourceState::ok;
+    EXPECT_TRUE(MapShapes::loadFile(dir.filePath(QStringLiteral("land.bin")), &state).empty());
+    EXPECT_EQ(state, ResourceState::missing);
     EXPECT_TRUE(MapShapes::loadFile(dir.path(), &state).empty());
     EXPECT_EQ(state, ResourceState::unreadable);
 }

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "platform/QuitLog.h"
+#include "platform/Text.h"
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,26 +23,39 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(pa
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::ensurePrivateFolder(const QString& path) {
+bool SingleInstance::ensurePrivateFolder(const QString& path, QString* why) {
+    const auto refuse = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return refuse(describeFolderNotMade(path, errno));
     struct stat info {};
     // lstat: a link planted in our place must not lead us into someone
     // else's folder.
-    if (::lstat(native.constData(), &info) != 0) return false;
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
-    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
+    if (::lstat(native.constData(), &info) != 0) return refuse(describeFileError(errno));
+    if (S_ISLNK(info.st_mode)) return refuse(tr("„%1“ ist eine Verknüpfung").arg(path));
+    if (!S_ISDIR(info.st_mode)) return refuse(tr("„%1“ ist kein Ordner").arg(path));
+    if (info.st_uid != ::getuid()) return refuse(tr("„%1“ gehört einem anderen Benutzer").arg(path));
+    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return refuse(tr("„%1“ lässt sich nicht für andere schließen (%2)").arg(path, describeFileError(errno)));
     return true;
 }
 
 QString SingleInstance::defaultPath() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
+    const QString fallback = QDir::tempPath() + QStringLiteral("/corvane-runtime-%1").arg(::getuid());
+    if (const QString runtime = runtimeDir(); !runtime.isEmpty()) {
         const QString folder = runtime + QStringLiteral("/corvane");
-        if (ensurePrivateFolder(folder)) return folder + QStringLiteral("/instance");
+        QString why;
+        if (ensurePrivateFolder(folder, &why)) return folder + QStringLiteral("/instance");
+        // Otherwise a second start in this session looks elsewhere than the
+        // user would: say where the socket went instead, and why.
+        logFailure(tr("Der Laufzeitordner wird nicht benutzt: %1. Stattdessen dient „%2“.").arg(asClause(why), fallback));
     }
-    const QString folder = QDir::tempPath() + QStringLiteral("/corvane-runtime-%1").arg(::getuid());
-    if (ensurePrivateFolder(folder)) return folder + QStringLiteral("/instance");
+    QString why;
+    if (ensurePrivateFolder(fallback, &why)) return fallback + QStringLiteral("/instance");
+    logFailure(tr("Kein sicherer Ordner für die Verbindung zwischen zwei Starts: %1.").arg(asClause(why)));
     return {};
 }
 

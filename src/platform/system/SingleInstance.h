@@ -22,15 +22,17 @@ public:
     // runs; it has then been asked to show itself.
     bool claim(int timeoutMs = 500);
 
-    // "$XDG_RUNTIME_DIR/corvane/instance"; without that variable, a folder of
-    // our own in the temporary directory. Never a name in a folder other
-    // users can write to, where a stranger could take it first.
+    // "$XDG_RUNTIME_DIR/corvane/instance"; without that variable (or with a
+    // relative one), or when that folder is refused (a link, no folder,
+    // another user's; logged with the cause), a folder of our own in the
+    // temporary directory. Never a name in a folder other users can write
+    // to, where a stranger could take it first.
     static QString defaultPath();
 
     // Makes sure `path` is a real folder (no link) owned by this user and
     // closed to everybody else, creating it if missing. False when it is not
-    // and can't be made so.
-    static bool ensurePrivateFolder(const QString& path);
+    // and can't be made so, with the cause in `why`.
+    static bool ensurePrivateFolder(const QString& path, QString* why = nullptr);
 
 Q_SIGNALS:
     // Another start asked this instance to come to the front.

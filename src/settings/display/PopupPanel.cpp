@@ -37,20 +37,24 @@ QPoint PopupPanel::placement(const QRect& anchor, const QSize& size, const QRect
     return {x, y};
 }
 
-void PopupPanel::place() {
+QPoint PopupPanel::anchoredPosition() {
     const QRect anchor(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
     QScreen* screen = anchor_->screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), size() * 4);
     const QPoint at = placement(anchor, size(), area, above_);
     above_ = at.y() + height() <= anchor.top();
-    move(at);
+    return at;
+}
+
+void PopupPanel::place() {
+    move(anchoredPosition());
 }
 
 void PopupPanel::openBelowAnchor() {
     if (windowType() != Qt::Popup) {
         // Closed while held: a pop-up again from here on.
         setAttribute(Qt::WA_ShowWithoutActivating, false);
-        setKind(Qt::Popup);
+        setKind(Qt::Popup, pos());
     }
     adjustSize();
     above_ = false;
@@ -71,8 +75,7 @@ void PopupPanel::resizeEvent(QResizeEvent* event) {
     if (followsContent_ && isVisible() && !switching_) place();
 }
 
-void PopupPanel::setKind(Qt::WindowFlags kind) {
-    const QPoint at = pos();
+void PopupPanel::setKind(Qt::WindowFlags kind, const QPoint& at) {
     const bool shown = isVisible();
     switching_ = true;
     hide();
@@ -95,13 +98,15 @@ void PopupPanel::hold() {
     focusBeforeHold_ = focusWidget();
     // The dialog takes the keyboard; the panel only stays in sight.
     setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setKind(Qt::Tool);
+    setKind(Qt::Tool, pos());
 }
 
 void PopupPanel::release() {
     if (!isHeld()) return;
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    setKind(Qt::Popup);
+    // Under its button again, worked out afresh: where the held window
+    // stands is not known everywhere (native Wayland reports 0,0 for it).
+    setKind(Qt::Popup, anchoredPosition());
     raise();
     activateWindow();
     if (focusBeforeHold_) focusBeforeHold_->setFocus(Qt::PopupFocusReason);

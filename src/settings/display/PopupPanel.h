@@ -50,8 +50,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Where the panel goes under its anchor now, on the side it keeps to.
+    QPoint anchoredPosition();
     void place();
-    void setKind(Qt::WindowFlags kind);
+    // A native window of another kind at `at`, shown again if it was.
+    void setKind(Qt::WindowFlags kind, const QPoint& at);
 
     QWidget* anchor_;
     bool followsContent_ = false;
