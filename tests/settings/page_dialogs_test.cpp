@@ -491,6 +491,22 @@ TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
     EXPECT_EQ(m.highlightedClockID(), button->clockID());
     p.expectSettingsOpen("Esc held after the colour dialog closed");
 
+    // Its release went to a window that is gone: the window system holds the
+    // key down and goes on repeating it. A click ends the hold, and what it
+    // opens stays, wherever the repeats land.
+    QTest::mouseClick(panel->colorButton(), Qt::LeftButton, {}, panel->colorButton()->rect().center());
+    ModelHarness::settle();
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "the click opened no colour dialog";
+    repeat(dialog->windowHandle());
+    EXPECT_TRUE(dialog->isVisible()) << "Esc held before the click closed the dialog it opened";
+    repeat(p.settings()->windowHandle());
+    EXPECT_TRUE(panel->isVisible()) << "Esc held before the click closed the panel";
+    // A new press is the user's own again.
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+    ModelHarness::settle();
+    ASSERT_FALSE(dialog->isVisible()) << "a new Esc did not close the dialog";
+    EXPECT_TRUE(panel->isVisible());
+
     QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
     ModelHarness::settle();
     ASSERT_FALSE(panel->isVisible());
