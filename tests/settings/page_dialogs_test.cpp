@@ -482,7 +482,9 @@ TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
         }
     };
 
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    // At the window, as a real key arrives: a new press, whose hold the
+    // repeats below belong to.
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
     ModelHarness::settle();
     ASSERT_FALSE(dialog->isVisible());
     repeat(p.settings()->windowHandle());
