@@ -62,11 +62,28 @@ e2e_setup() {
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_WORK/no-bus"
 }
 
+# e2e_search ARGS... -> the ids `xdotool search ARGS...` prints; false when
+# there are none. xdotool walks the window tree one request at a time, and a
+# window that goes in between (a dialog the program just closed, a pop-up it
+# makes anew) ends it with an X error, which says nothing about the windows
+# searched for: that search runs again.
+e2e_search() {
+    local _
+    for _ in $(seq 20); do
+        xdotool search "$@" 2>"$E2E_WORK/search.err" && return 0
+        grep -q 'X Error' "$E2E_WORK/search.err" || return 1
+    done
+    cat "$E2E_WORK/search.err" >&2
+    return 1
+}
+
 # e2e_wait_window NAME_REGEX [SECONDS] -> prints the window id
 e2e_wait_window() {
-    local wid
-    wid=$(timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" | head -n 1) || return 1
-    [[ -n "$wid" ]] || return 1
+    local wid deadline=$((SECONDS + ${2:-30}))
+    until wid=$(e2e_search --onlyvisible --name "$1" | head -n 1) && [[ -n "$wid" ]]; do
+        ((SECONDS <= deadline)) || return 1
+        sleep 0.1
+    done
     echo "$wid"
 }
 
@@ -178,7 +195,7 @@ e2e_holds() {
 }
 
 # e2e_visible NAME_REGEX: a window of that name is mapped and viewable.
-e2e_visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+e2e_visible() { e2e_search --onlyvisible --name "$1" >/dev/null; }
 e2e_gone() { ! e2e_visible "$1"; }
 # e2e_shown WID: that window is mapped and viewable.
 e2e_shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
@@ -193,4 +210,4 @@ e2e_click() {
 }
 
 # e2e_windows CLASS -> the ids of the viewable windows of that class.
-e2e_windows() { xdotool search --onlyvisible --class "$1" 2>/dev/null | sort; }
+e2e_windows() { e2e_search --onlyvisible --class "$1" | sort; }

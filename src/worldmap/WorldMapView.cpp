@@ -193,6 +193,7 @@ void WorldMapView::stateChanged() {
     } else {
         card_ = new CityCard(model_, *shown, pinned, [this] { state_.close(); }, this);
         connect(card_, &CityCard::hoverChanged, this, [this](bool inside) { state_.cardHoverChanged(inside); });
+        card_->installEventFilter(this);
         // A card that grows (the already-a-clock line after "Hinzufügen")
         // must still fit the map.
         connect(card_, &CityCard::resized, this, &WorldMapView::placeCard);
@@ -520,6 +521,16 @@ void WorldMapView::enterEvent(QEnterEvent* event) {
 void WorldMapView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     state_.pointerLeft();
+}
+
+bool WorldMapView::eventFilter(QObject* watched, QEvent* event) {
+    // The card keeps the moves over its panel from the map, yet Qt counts
+    // them as where it last saw the pointer: a pointer that left over the
+    // card and comes back onto that pixel once the card is gone arrives as
+    // an Enter alone, which enterEvent() must recognise.
+    if (watched == card_ && event->type() == QEvent::MouseMove)
+        lastMove_ = static_cast<QMouseEvent*>(event)->globalPosition();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool WorldMapView::event(QEvent* event) {

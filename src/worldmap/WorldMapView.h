@@ -77,6 +77,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const WorldCity* cityAt(QPointF widgetPoint) const;
@@ -131,7 +132,8 @@ private:
     // The card's box the mask was cut for; empty when it must be cut anew.
     QRect maskedBox_;
 
-    // Where the last pointer move over the map was, on the screen.
+    // Where the last pointer move over the map or its card was, on the
+    // screen: where Qt last saw the pointer, as far as the map can tell.
     std::optional<QPointF> lastMove_;
 
     bool dragMovesWindow_ = false;

@@ -47,7 +47,7 @@ sleep 0.8
 popup=
 for _ in 1 2 3; do
     click 400 208
-    popup=$(timeout 5 xdotool search --sync --onlyvisible --name '^Zeitzone' | head -n 1) && break
+    popup=$(e2e_wait_window '^Zeitzone' 5) && break
 done
 [[ -n "$popup" ]] || e2e_fail "no zone chooser"
 sleep 0.5

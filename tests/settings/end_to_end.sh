@@ -36,7 +36,7 @@ click_in() {  # window x y
     xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.4
 }
-visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+visible() { e2e_visible "$1"; }
 
 open_settings
 click_in "$settings" 90 93     # sidebar: "Allgemein"

@@ -8,9 +8,10 @@
 #
 # CASE is one of
 #   colour-dialog  Esc in the design panel's colour dialog
-#   dialog-window  Esc sent to the colour dialog's own window, then the gear,
-#                  the context menu and Strg+, (also with the settings
-#                  minimised)
+#   dialog-window  Esc sent to the colour dialog's own window, whose release
+#                  never arrives; a click still opens the dialog again; then
+#                  the gear, the context menu and Strg+, (also with the
+#                  settings minimised)
 #   file-dialog    the design panel's file dialog closed by Esc and by the
 #                  window manager (Alt+F4)
 #   zone-list      the zone list reached by keyboard twice
@@ -58,8 +59,22 @@ settings_up() { e2e_visible '^Einstellungen'; }
 settings_down() { e2e_gone '^Einstellungen'; }
 panel_up() { e2e_visible '^Design der Uhr'; }
 panel_down() { e2e_gone '^Design der Uhr'; }
-settings_id() { xdotool search --onlyvisible --name '^Einstellungen' | head -n 1; }
-panel_id() { xdotool search --onlyvisible --name '^Design der Uhr' | head -n 1; }
+settings_id() { e2e_search --onlyvisible --name '^Einstellungen' | head -n 1; }
+panel_id() { e2e_search --onlyvisible --name '^Design der Uhr' | head -n 1; }
+
+# While a dialog of its own is open, the panel stays on screen as a window of
+# another kind; once the dialog is gone it is a pop-up again, a new window,
+# and for a moment in between neither is on screen. held_panel sets $held to
+# the window the panel is while its dialog is open; panel_back HELD is true
+# once the panel is a window other than that again.
+held_panel() {
+    must 10 "the design panel left the screen while its dialog was open" panel_up
+    held=$(panel_id)
+}
+panel_back() {
+    local id
+    id=$(panel_id) && [[ -n "$id" && "$id" != "$1" ]]
+}
 
 # A window that came up since BEFORE (a list of ids) and holds the focus: a
 # dialog, whatever its title.
@@ -122,8 +137,10 @@ colour-dialog)
     step "row 2's design panel, its colour dialog"
     open_panel
     dialog=$(colour_dialog)
+    held_panel
     escape "the colour dialog"
     must 10 "Esc did not close the colour dialog" e2e_not_shown "$dialog"
+    must 10 "Esc in the colour dialog closed the design panel too" panel_back "$held"
     stays "Esc in the colour dialog closed the design panel too" panel_up
     stays "Esc in the colour dialog closed the settings" settings_up
     # The panel is really there: the next Esc closes it (and only it), and
@@ -141,15 +158,29 @@ dialog-window)
     step "row 2's design panel, its colour dialog"
     open_panel
     dialog=$(colour_dialog)
+    held_panel
     step "Esc sent to the colour dialog's window"
     # The press closes the dialog and Qt destroys its window; xdotool then
     # sends the release to that window, fails and ends with the key still
     # down. The keyboard repeats it, as a held Esc, into the windows below.
     xdotool key --window "$dialog" Escape 2>/dev/null || true
     must 10 "Esc at the colour dialog's window did not close it" e2e_not_shown "$dialog"
+    must 10 "Esc held after the colour dialog closed the design panel too" panel_back "$held"
     stays "Esc held after the colour dialog closed the design panel too" panel_up
     stays "Esc held after the colour dialog closed the settings" settings_up
+    # The server still holds Esc down and repeats it. A click ends that
+    # hold for the program: what it opens stays open.
+    step "the colour button again, Esc still down"
+    dialog=$(colour_dialog)
+    held_panel
+    stays "the colour dialog opened with Esc still down closed at once" e2e_shown "$dialog"
+    stays "the colour dialog opened with Esc still down closed the design panel" panel_up
+    # Let go at last; the next Esc is a new press again.
     xdotool keyup Escape
+    escape "the colour dialog"
+    must 10 "Esc did not close the colour dialog" e2e_not_shown "$dialog"
+    must 10 "Esc in the colour dialog closed the design panel too" panel_back "$held"
+    stays "Esc in the colour dialog closed the design panel too" panel_up
     close_panel_and_settings
 
     step "the gear"
@@ -204,11 +235,13 @@ file-dialog)
         step "its file dialog, closed by $way"
         e2e_click "$(panel_id)" "$panel_image_x" "$panel_image_y"
         must 10 "the own-image tile opened no file dialog" e2e_visible '^Zifferblatt-Bild'
-        dialog=$(xdotool search --onlyvisible --name '^Zifferblatt-Bild' | head -n 1)
+        dialog=$(e2e_search --onlyvisible --name '^Zifferblatt-Bild' | head -n 1)
         must 10 "the file dialog did not get the focus" e2e_focus_is "$dialog"
+        held_panel
         # Alt+F4 is the window manager's: it asks the dialog to close.
         xdotool key "$way"
         must 10 "$way did not close the file dialog" e2e_gone '^Zifferblatt-Bild'
+        must 10 "$way in the file dialog closed the design panel too" panel_back "$held"
         stays "$way in the file dialog closed the design panel too" panel_up
         stays "$way in the file dialog closed the settings" settings_up
     done

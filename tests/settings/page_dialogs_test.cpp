@@ -46,6 +46,16 @@ using namespace corvane::testing;
 
 namespace {
 
+// An Esc tapped as a hand taps it. QTest stamps keys with the real clock: on
+// a busy machine the Esc that closed a dialog can take 10 ms from press to
+// release, and a press stamped in the very millisecond of that release is
+// what a held key's repeat looks like, which the program rightly ignores.
+template <typename Target>
+void pressEsc(Target* at) {
+    QTest::qWait(2);
+    QTest::keyClick(at, Qt::Key_Escape);
+}
+
 // The program as the entry builds it: the delegate, and the real settings
 // pages in its settings window.
 struct Program : DelegateHarness {
@@ -84,7 +94,7 @@ struct Program : DelegateHarness {
     // menu's "Einstellungen …" brings them up while open, and the clock
     // window's context menu opens on a right click.
     void expectProgramStillAnswers(const std::string& what) {
-        QTest::keyClick(settings()->windowHandle(), Qt::Key_Escape);
+        pressEsc(settings()->windowHandle());
         ModelHarness::settle();
         EXPECT_FALSE(model().isSettingsOpen()) << what << ": Esc left the settings open";
         EXPECT_FALSE(settings()->isVisible()) << what;
@@ -128,26 +138,26 @@ struct ColourWay {
 };
 
 const ColourWay kEscInDialog{"Esc pressed in the dialog",
-                             [](QColorDialog* d, QWidget*, QWidget*) { QTest::keyClick(d, Qt::Key_Escape); }};
+                             [](QColorDialog* d, QWidget*, QWidget*) { pressEsc(d); }};
 // On X11 a key goes to the window that last had the focus, which need not be
 // the dialog in front.
 const ColourWay kEscAtSettings{"Esc reaching the settings window",
                                [](QColorDialog*, QWidget* settings, QWidget*) {
-                                   QTest::keyClick(settings->windowHandle(), Qt::Key_Escape);
+                                   pressEsc(settings->windowHandle());
                                }};
 
 const ColourWay kColourWays[] = {
     {"rejected", [](QColorDialog* d, QWidget*, QWidget*) { d->reject(); }},
     kEscInDialog,
     {"Esc delivered to the dialog's window",
-     [](QColorDialog* d, QWidget*, QWidget*) { QTest::keyClick(d->windowHandle(), Qt::Key_Escape); }},
+     [](QColorDialog* d, QWidget*, QWidget*) { pressEsc(d->windowHandle()); }},
     {"closed by the window manager", [](QColorDialog* d, QWidget*, QWidget*) { d->windowHandle()->close(); }},
     {"destroyed", [](QColorDialog* d, QWidget*, QWidget*) { delete d; }},
     kEscAtSettings,
     {"Esc reaching the panel while it holds still for the dialog",
      [](QColorDialog*, QWidget*, QWidget* panel) {
          ASSERT_TRUE(qobject_cast<PopupPanel*>(panel)->isHeld());
-         QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+         pressEsc(panel->windowHandle());
      }},
 };
 
@@ -187,7 +197,7 @@ TEST(PageDialogs, TheDesignPanelsColourDialogClosesAloneHoweverItIsClosed) {
         p.expectSettingsOpen(c.what);
 
         // Esc now closes the panel, and only the panel.
-        QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+        pressEsc(panel->windowHandle());
         ModelHarness::settle();
         EXPECT_FALSE(panel->isVisible());
         EXPECT_FALSE(m.highlightedClockID());
@@ -249,14 +259,14 @@ TEST(PageDialogs, TheSoundEditorsFileDialogClosesAlone) {
         const char* what;
         std::function<void(QFileDialog*, QWidget* settings)> close;
     } cases[] = {
-        {"Esc pressed in the dialog", [](QFileDialog* d, QWidget*) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"Esc pressed in the dialog", [](QFileDialog* d, QWidget*) { pressEsc(d); }},
         {"Esc reaching the settings window first",
          [](QFileDialog* d, QWidget* settings) {
              // The dialog is modal: the settings window below it takes no keys.
-             QTest::keyClick(settings->windowHandle(), Qt::Key_Escape);
+             pressEsc(settings->windowHandle());
              ModelHarness::settle();
              EXPECT_TRUE(d->isVisible());
-             QTest::keyClick(d, Qt::Key_Escape);
+             pressEsc(d);
          }},
         {"its Cancel button",
          [](QFileDialog* d, QWidget*) {
@@ -364,7 +374,7 @@ TEST(PageDialogs, EscClosesTheSettingsWhileATooltipShows) {
     QToolTip::showText(button->mapToGlobal(button->rect().center()), button->toolTip(), button);
     ModelHarness::settle();
     ASSERT_TRUE(QToolTip::isVisible());
-    QTest::keyClick(p.settings()->windowHandle(), Qt::Key_Escape);
+    pressEsc(p.settings()->windowHandle());
     ModelHarness::settle();
     EXPECT_FALSE(m.isSettingsOpen());
     EXPECT_FALSE(p.settings()->isVisible());
@@ -504,8 +514,27 @@ TEST(PageDialogs, AHeldEscClosesOnlyTheWindowItWasPressedIn) {
     EXPECT_EQ(m.highlightedClockID(), button->clockID());
     p.expectSettingsOpen("Esc held after the colour dialog closed");
 
-    // Let go after the hold and pressed again a millisecond later: a new
-    // press, which closes the panel.
+    // Its release went to a window that is gone: the window system holds the
+    // key down and goes on repeating it. A click ends the hold, and what it
+    // opens stays, wherever the repeats land.
+    QTest::mouseClick(panel->colorButton(), Qt::LeftButton, {}, panel->colorButton()->rect().center());
+    ModelHarness::settle();
+    ASSERT_TRUE(dialog && dialog->isVisible()) << "the click opened no colour dialog";
+    repeat(dialog->windowHandle());
+    EXPECT_TRUE(dialog->isVisible()) << "Esc held before the click closed the dialog it opened";
+    repeat(p.settings()->windowHandle());
+    EXPECT_TRUE(panel->isVisible()) << "Esc held before the click closed the panel";
+    // A new press is the user's own again.
+    tap(dialog->windowHandle());
+    ASSERT_FALSE(dialog->isVisible()) << "a new Esc did not close the dialog";
+    EXPECT_TRUE(panel->isVisible());
+
+    // Held again, let go and pressed again a millisecond later: a new press,
+    // which closes the panel.
+    moment += 1000;
+    send(panel->windowHandle(), QEvent::KeyPress, moment, false);
+    ModelHarness::settle();
+    repeat(panel->windowHandle());
     moment += 40;
     send(panel->windowHandle(), QEvent::KeyRelease, moment, false);
     send(panel->windowHandle(), QEvent::KeyPress, ++moment, false);

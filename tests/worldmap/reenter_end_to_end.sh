@@ -5,6 +5,7 @@
 # onto the same pixel: X then reports the arrival as an Enter at the point the
 # program last saw the pointer, and Qt passes on no move for it. The card must
 # show all the same. A pointer that is back within the hide delay keeps the
+# card. The same holds for a dot the pointer last crossed on another city's
 # card. The window with the card over each city is photographed.
 set -euo pipefail
 corvane=$1
@@ -75,6 +76,33 @@ visit() {
     wait_count gone "$gone" || e2e_fail "$name: the card stayed after the pointer left the window"
 }
 
+# Onto a city that lies under another city's card: the pointer rests on the
+# card there, so the program last saw it over the card, not the map. Out of
+# the window until the card has gone, then straight back onto the dot.
+visit_under_card() {
+    local name=$1 lat=$2 lon=$3 under=$4 ulat=$5 ulon=$6 x y ux uy shown gone
+    read -r x y < <(point "$lat" "$lon")
+    read -r ux uy < <(point "$ulat" "$ulon")
+    shown=$(count "$name ")
+    xdotool mousemove --sync "$x" "$y"
+    wait_count "$name " "$shown" || e2e_fail "$name: no card on the first arrival"
+    xdotool mousemove --sync $((ux + 3)) $((uy + 3))
+    sleep 0.1
+    shown=$(count "$under ")
+    xdotool mousemove --sync "$ux" "$uy"
+    sleep 0.4
+    [[ $(count "$under ") -eq $shown ]] || e2e_fail "$under does not lie under $name's card"
+    gone=$(count gone)
+    outside
+    wait_count gone "$gone" || e2e_fail "$name: the card stayed after the pointer left the window"
+    xdotool mousemove --sync "$ux" "$uy"
+    wait_count "$under " "$shown" || e2e_fail "$under: no card when the pointer came back from $name's card onto its dot"
+    gone=$(count gone)
+    outside
+    wait_count gone "$gone" || e2e_fail "$under: the card stayed after the pointer left the window"
+}
+
+visit_under_card Paris 48.8667 2.3333 Berlin 52.5218 13.4015
 visit Kalkutta 22.495 88.3247
 visit Lagos 6.4433 3.3915
 visit London 51.5 -0.1167
@@ -82,4 +110,4 @@ visit Kiew 50.4334 30.5166
 visit Honolulu 21.3069 -157.858
 
 e2e_stop "$pid" "$E2E_WORK/run.log"
-echo "end-to-end: five cities show their card again when the pointer comes back from outside onto the same dot"
+echo "end-to-end: six cities show their card again when the pointer comes back from outside onto the same dot"

@@ -168,6 +168,16 @@ struct Crossing {
         h.settle();
         h.frameAfter(1000);
     }
+    // A move inside the window, to whatever widget lies under the pointer.
+    void moveWithin(QPointF inMap) {
+        const QPointF local = QPointF(h.map->mapTo(&h.host, inMap.toPoint()));
+        const QPointF global = QPointF(h.map->mapToGlobal(inMap.toPoint()));
+        QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(h.host.windowHandle(), &move);
+        lastSeen = global;
+        h.settle();
+        h.frameAfter(1000);
+    }
     void leave() {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(h.host.windowHandle(), &leave);
@@ -235,6 +245,34 @@ TEST(WorldMapView, ThePointerBackFromOutsideShowsTheCardAgain) {
     pointer.lastSeen = QPointF(map.mapToGlobal(map.cityPoint(city("Tokio")).toPoint()));
     pointer.arrive(map.cityPoint(city("Tokio")));
     EXPECT_EQ(h.cardCity(), "-");
+}
+
+// The pointer rests on one city's card over another city's dot and leaves
+// the window from there; the card hides. Back on that dot, Qt passes on no
+// move (it last saw the pointer there, over the card): the dot shows its card
+// all the same.
+TEST(WorldMapView, BackOntoADotThePointerLastCrossedOnACardShowsItsCard) {
+    MapHarness h;
+    WorldMapView& map = h.makeMap();
+    Crossing pointer{h, std::nullopt};
+    const QPointF tokyo = map.cityPoint(city("Tokio"));
+
+    pointer.arrive(map.cityPoint(city("Mumbai")));
+    ASSERT_EQ(h.cardCity(), "Mumbai");
+    ASSERT_TRUE(h.panel().contains(tokyo.toPoint())) << "Mumbai's card must lie over Tokyo's dot";
+    // Over the card the pointer hovers nothing beneath it.
+    pointer.moveWithin(tokyo + QPointF(4, 3));
+    pointer.moveWithin(tokyo);
+    ASSERT_EQ(h.cardCity(), "Mumbai");
+
+    pointer.leave();
+    h.elapse(1000);
+    h.elapse(CardMotion::kHideMs);
+    ASSERT_EQ(h.cardCity(), "-");
+
+    pointer.arrive(tokyo);
+    EXPECT_EQ(h.cardCity(), "Tokio");
+    EXPECT_EQ(map.cardOpacity(), 1.0);
 }
 
 // On the main window a drag across the map moves the window exactly as far

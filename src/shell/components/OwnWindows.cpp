@@ -78,27 +78,56 @@ namespace {
 // release, which on a busy X11 connection it need not. No keyboard repeats
 // more than about a hundred times a second; a key let go sooner after its
 // press was tapped, and a press at the moment of that release is a new one.
+//
+// A hold ends with the next click or other key, whatever became of its
+// release: one sent to a window that is gone by then never arrives, and the
+// window system goes on repeating the key into whatever window has the
+// focus, which would close each dialog or menu the user opens at once.
 class EscapeTimes : public QObject {
 public:
     using QObject::QObject;
     quint64 lastPress = 0;
     quint64 lastRelease = 0;
     bool releasedAfterHeld = false;  // the last release came a while after its press
+    bool holdOver = false;           // a click or another key came since the last fresh press
+
+    bool repeats(const QKeyEvent* e) const {
+        return e->isAutoRepeat() || (releasedAfterHeld && e->timestamp() == lastRelease);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            holdOver = true;
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            break;
+        default:
+            return false;
+        }
         // Once per key, at the window it reached, before any widget.
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (!key || !watched->isWindowType()) return false;
+        if (!watched->isWindowType()) return false;
         const auto* e = static_cast<QKeyEvent*>(event);
-        if (e->key() != Qt::Key_Escape) return false;
+        if (e->key() != Qt::Key_Escape) {
+            if (event->type() == QEvent::KeyPress && !e->isAutoRepeat()) holdOver = true;
+            return false;
+        }
         if (event->type() == QEvent::KeyRelease) {
             releasedAfterHeld = e->timestamp() >= lastPress + 10;
             lastRelease = e->timestamp();
-        } else {
-            lastPress = e->timestamp();
+            return false;
         }
-        return false;
+        const bool repeat = repeats(e);
+        lastPress = e->timestamp();
+        if (!repeat) {
+            holdOver = false;
+            return false;
+        }
+        // What is left of a hold that ended: for no window at all.
+        return holdOver;
     }
 };
 
@@ -118,8 +147,7 @@ void watchHeldEscape() { escapeTimes(); }
 bool swallowHeldEscape(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape) return false;
     const EscapeTimes* times = escapeTimes();
-    const bool repeated = event->isAutoRepeat() || (times && times->releasedAfterHeld &&
-                                                    event->timestamp() == times->lastRelease);
+    const bool repeated = times ? times->repeats(event) : event->isAutoRepeat();
     if (!repeated) return false;
     event->accept();
     return true;
