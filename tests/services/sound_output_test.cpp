@@ -35,25 +35,24 @@ protected:
 }  // namespace
 
 TEST_F(SoundOutputTest, SoundsPlayOutOnTheDeviceAndEndOnce) {
-    SoundSettings tone;
-    tone.source = SoundSource::builtIn;
-    tone.loop = false;
-    SoundSettings own;
-    own.source = SoundSource::customFile;
-    own.customFilePath = QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.ogg");
-    own.loop = false;
     const struct {
         const char* what;
-        SoundSettings sound;
+        SoundSource source;
+        const char* file;
         double seconds;  // what must be heard before the end
-    } cases[] = {{"own file", own, 0.3}, {"built-in tone, three times", tone, 4.8}};
+    } cases[] = {{"own file", SoundSource::customFile, CORVANE_TEST_DATA "/services/fixtures/sound/tone.ogg", 0.3},
+                 {"built-in tone, three times", SoundSource::builtIn, nullptr, 4.8}};
     AudioService service;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int ownerChanges = 0;
         const QMetaObject::Connection counting =
             QObject::connect(&service, &AudioService::alarmOwnerChanged, [&] { ++ownerChanges; });
-        service.play(AudioChannel::alarm, c.sound, QStringLiteral("alert-1"));
+        SoundSettings sound;
+        sound.source = c.source;
+        if (c.file) sound.customFilePath = QString::fromUtf8(c.file);
+        sound.loop = false;
+        service.play(AudioChannel::alarm, sound, QStringLiteral("alert-1"));
         ASSERT_FALSE(service.lastWarning().has_value()) << service.lastWarning()->toStdString();
         SoundFeed* feed = feedOf(service);
         ASSERT_NE(feed, nullptr);
