@@ -287,7 +287,10 @@ public:
     // The city as a new last clock; nothing with kMaxClocks clocks.
     void addClock(const WorldCity& city);
     // Points a clock at a city; its design stays.
-    void replaceClock(const QString& clockID, const WorldCity& city);
+    // The operations that edit a clock more than once take its id by value:
+    // a caller may hand in the id of the model's own clock, which the first
+    // edit replaces.
+    void replaceClock(QString clockID, const WorldCity& city);
     // Nothing when only one clock is left.
     void removeClock(const QString& clockID);
     void addClockInSettings();
@@ -298,11 +301,11 @@ public:
     static QString clockNameForCity(const WorldCity& city);
 
     // --- Clock design ----------------------------------------------------------------
-    void setClockDialStyle(const QString& clockID, std::optional<DialStyle> style);
+    void setClockDialStyle(QString clockID, std::optional<DialStyle> style);
     // The operations that ask for a file take the control the user asked
     // with, if any: the file dialog belongs to that control's window.
     void chooseDialImage(const QString& clockID, QWidget* asker = nullptr);
-    void resetClockDesign(const QString& clockID);
+    void resetClockDesign(QString clockID);
     void applyDesignToAllClocks(const QString& clockID);
     void applyClockDesignToAll(const QString& clockID) { applyDesignToAllClocks(clockID); }
     // The default style; the shared image is switched off.

@@ -114,7 +114,7 @@ void AppModel::addClock(const WorldCity& city) {
     editSettings([&](AppSettings& next) { next.clocks.push_back(std::move(clock)); });
 }
 
-void AppModel::replaceClock(const QString& clockID, const WorldCity& city) {
+void AppModel::replaceClock(QString clockID, const WorldCity& city) {
     if (!editClock(clockID, [&](ClockEntry& c) { c.timeZoneID = city.tz; })) return;
     editClock(clockID, [&](ClockEntry& c) { c.name = clockNameForCity(city); });
 }
@@ -154,7 +154,7 @@ void AppModel::moveClock(const QString& clockID, int step) {
 // ---------------------------------------------------------------------------
 // Clock design
 
-void AppModel::setClockDialStyle(const QString& clockID, std::optional<DialStyle> style) {
+void AppModel::setClockDialStyle(QString clockID, std::optional<DialStyle> style) {
     // Choosing what the clock already shows is a choice all the same: an
     // image still being copied for it must not replace it.
     m_media->cancel(MediaPlace::clock(clockID));
@@ -180,7 +180,7 @@ void AppModel::chooseDialImage(const QString& clockID, QWidget* asker) {
                   });
 }
 
-void AppModel::resetClockDesign(const QString& clockID) {
+void AppModel::resetClockDesign(QString clockID) {
     m_media->cancel(MediaPlace::clock(clockID));
     if (!editClock(clockID, [](ClockEntry& c) { c.dialStyle.reset(); })) return;
     editClock(clockID, [](ClockEntry& c) { c.dialImagePath.reset(); });
