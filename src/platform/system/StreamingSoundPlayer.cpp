@@ -62,8 +62,8 @@ void endAudioThread() {
     g_audioThread = nullptr;
 }
 
-// One for every output: starts and stops keep their order, and a sink
-// waiting on the server delays only other sinks.
+// One thread shared by every output: starts and stops keep their order, and
+// a sink waiting on the server delays only other sinks, never a window.
 QThread* audioThread() {
     if (!g_audioThread) {
         g_audioThread = new QThread;
@@ -122,6 +122,10 @@ public:
     }
 
     void open() {
+        {
+            std::lock_guard lock(link_->mutex);
+            if (!link_->feed) return;  // stopped before it opened
+        }
         tap_ = new FeedTap(link_, nullptr);
         sink_ = new QAudioSink(device_, format_);
         connect(sink_, &QAudioSink::stateChanged, this, &Sink::onStateChanged);
@@ -217,7 +221,10 @@ void DeviceSoundOutput::stop() {
     }
     link_.reset();
     ++run_;  // whatever the old sink still reports is stale
-    sink_->deleteLater();
+    // An output that outlives the application finds its audio thread gone;
+    // nothing would ever close the sink there.
+    if (g_audioThread) sink_->deleteLater();
+    else delete sink_;
     sink_ = nullptr;
 }
 
