@@ -122,9 +122,16 @@ public:
     }
 
     void open() {
-        {
-            std::lock_guard lock(link_->mutex);
-            if (!link_->feed) return;  // stopped before it opened
+        // A sink whose very first pull comes back empty reports an underrun
+        // and may wait long before it asks again; the decoder needs only a
+        // moment for its first samples, so the sink starts once they are there.
+        for (int waited = 0;; ++waited) {
+            {
+                std::lock_guard lock(link_->mutex);
+                if (!link_->feed) return;  // stopped before it opened
+                if (link_->feed->bufferedFrames() > 0 || link_->feed->exhausted() || waited >= 200) break;
+            }
+            QThread::msleep(1);
         }
         tap_ = new FeedTap(link_, nullptr);
         sink_ = new QAudioSink(device_, format_);
