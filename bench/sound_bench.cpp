@@ -28,6 +28,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -103,7 +104,8 @@ SoundFeed* feedOf(const AudioService& service) {
 }
 
 // As above on the real output: the first samples count once QAudioSink has
-// pulled them.
+// pulled them; "closed" is the time from stop until the sink has stopped on
+// its own thread.
 void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
     const SoundSettings s = settingsFor(which);
     if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
@@ -117,7 +119,7 @@ void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
         return;
     }
     AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), nullptr);
-    double play = 0, stop = 0, first = 0, worstPlay = 0, worstStop = 0, worstFirst = 0;
+    double play = 0, stop = 0, first = 0, closed = 0, worstPlay = 0, worstStop = 0, worstFirst = 0, worstClosed = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
@@ -133,12 +135,17 @@ void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
         const Clock::time_point t1 = Clock::now();
         service.stop(AudioChannel::alarm);
         const double st = msSince(t1);
+        // The sink closes on the audio thread: silent from then on at the latest.
+        while (DeviceSoundOutput::openSinks() > 0 && msSince(t1) < 2000) std::this_thread::yield();
+        const double c = msSince(t1);
         play += p;
         stop += st;
         first += f;
+        closed += c;
         worstPlay = std::max(worstPlay, p);
         worstStop = std::max(worstStop, st);
         worstFirst = std::max(worstFirst, f);
+        worstClosed = std::max(worstClosed, c);
         QCoreApplication::processEvents();
     }
     const double n = double(state.iterations());
@@ -148,6 +155,8 @@ void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
     state.counters["stop_worst_ms"] = worstStop;
     state.counters["first_samples_ms"] = first / n;
     state.counters["first_worst_ms"] = worstFirst;
+    state.counters["closed_ms"] = closed / n;
+    state.counters["closed_worst_ms"] = worstClosed;
 }
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, tone, "tone")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, system_oga, "system-oga")->Iterations(30)->Unit(benchmark::kMillisecond);

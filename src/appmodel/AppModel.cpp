@@ -664,8 +664,11 @@ void AppModel::alarmChannelOwnerChanged() {
     // The output failed while ringing and not even the built-in tone took over.
     if (!owner && previous) noteSilentAlert(*previous);
     // A looping sound that ended by itself failed; ringing it again would
-    // only fail again.
-    if (!owner && previous && !m_alerts.empty()) ringNewestLoopingAlert(*previous);
+    // only fail again. One that never started is a refusal like one from
+    // play(): ringing the next alert would be refused too, and that one's
+    // refusal would ring this one again.
+    if (!owner && previous && !m_alerts.empty() && !m_audio->startRefused(kAlarm))
+        ringNewestLoopingAlert(*previous);
 }
 
 // ---------------------------------------------------------------------------

@@ -140,6 +140,8 @@ void AudioService::attach(Playback& playback) {
             playerEnded(serial, description.isEmpty() ? tr("Decodierfehler") : description);
         },
         Qt::QueuedConnection);
+    connect(
+        player, &SoundPlayer::refused, this, [this, serial] { playerRefused(serial); }, Qt::QueuedConnection);
 }
 
 void AudioService::detach(Playback& playback) {
@@ -162,7 +164,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     const float target = targetVolume(sound);
     made.player->setVolume(fades ? 0.0f : target);
 
-    Playback playback{std::move(made.player), owner, made.isFallback, sound, 0};
+    Playback playback{std::move(made.player), owner, made.isFallback, sound, 0, made.warning};
     attach(playback);
     SoundPlayer* player = playback.player.get();
     current_[channel] = std::move(playback);
@@ -189,6 +191,7 @@ void AudioService::stop(AudioChannel channel) {
         current_.erase(it);
     }
     playFailure_[slot(channel)].reset();
+    startRefused_[slot(channel)] = false;
     setOwner(channel, std::nullopt);
 }
 
@@ -198,6 +201,7 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     if (it == current_.end()) return;  // stopped or replaced meanwhile
     const AudioChannel channel = it->first;
     playFailure_[slot(channel)].reset();
+    startRefused_[slot(channel)] = false;
     Playback ended = std::move(it->second);
     current_.erase(it);
     detach(ended);
@@ -220,7 +224,7 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
         return;
     }
     tone->setVolume(targetVolume(ended.sound));
-    Playback fallback{std::move(tone), ended.owner, true, ended.sound, 0};
+    Playback fallback{std::move(tone), ended.owner, true, ended.sound, 0, reason};
     attach(fallback);
     SoundPlayer* player = fallback.player.get();
     current_[channel] = std::move(fallback);
@@ -233,6 +237,22 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
         setOwner(channel, std::nullopt);
         setLastWarning(noOutputAfter(reason));
     }
+}
+
+// The output turned the sound down only after play() had returned: the same
+// end as a refusal from play() itself, only later.
+void AudioService::playerRefused(quint64 serial) {
+    auto it = std::find_if(current_.begin(), current_.end(),
+                           [serial](const auto& entry) { return entry.second.serial == serial; });
+    if (it == current_.end()) return;
+    const AudioChannel channel = it->first;
+    Playback refused = std::move(it->second);
+    current_.erase(it);
+    detach(refused);
+    playFailure_[slot(channel)] = outputFailure(refused.player.get());
+    setLastWarning(noOutputAfter(refused.warning));
+    startRefused_[slot(channel)] = true;
+    setOwner(channel, std::nullopt);
 }
 
 // --- observed fields --------------------------------------------------------

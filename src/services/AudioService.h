@@ -52,10 +52,14 @@ public:
     // Why the channel could not sound at all, not even as the built-in tone
     // ("kein Soundserver erreichbar"): at its last start, or when the tone
     // failed while playing. None while it sounds or after a normal end. Set
-    // before play() returns and before the owner is cleared.
+    // before play() returns, or when the output turns the start down a
+    // moment later, and before the owner is cleared.
     const std::optional<QString>& playFailure(AudioChannel channel) const {
         return playFailure_[slot(channel)];
     }
+    // The channel's last start was turned down by the output after play()
+    // had returned; it never sounded.
+    bool startRefused(AudioChannel channel) const { return startRefused_[slot(channel)]; }
 
     // The default output is muted or nearly silent. Answered from a cache;
     // never waits.
@@ -99,12 +103,14 @@ private:
         bool isFallback = false;
         SoundSettings sound;
         quint64 serial = 0;  // identifies this playback in queued notifications
+        std::optional<QString> warning;  // why a fallback plays, as lastWarning
     };
 
     std::unique_ptr<SoundPlayer> makeTonePlayer(bool loop);
     void attach(Playback& playback);
     void detach(Playback& playback);
     void playerEnded(quint64 serial, const std::optional<QString>& failure);
+    void playerRefused(quint64 serial);
     void setLastWarning(const std::optional<QString>& warning);
     QString outputFailure(const SoundPlayer* player) const;
     static std::size_t slot(AudioChannel channel) { return channel == AudioChannel::alarm ? 0 : 1; }
@@ -117,6 +123,7 @@ private:
     std::optional<QString> previewOwner_;
     std::optional<QString> lastWarning_;
     std::array<std::optional<QString>, 2> playFailure_;
+    std::array<bool, 2> startRefused_{};
     quint64 nextSerial_ = 1;
 };
 

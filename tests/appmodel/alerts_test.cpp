@@ -197,6 +197,7 @@ TEST(SilentAlert, SaysWhyTheSoundCannotPlay) {
         bool toneAccepts;
         QString toneReason;
         QString line;  // empty: none
+        bool late = false;  // the output refuses after play() returned
     } cases[] = {
         {"alarm, no server", false, OutputState::noServer, false, QString(),
          QStringLiteral("Ton kann nicht abgespielt werden: kein Soundserver erreichbar.")},
@@ -206,6 +207,8 @@ TEST(SilentAlert, SaysWhyTheSoundCannotPlay) {
          QStringLiteral("Ton kann nicht abgespielt werden: ") + busy + QLatin1Char('.')},
         {"alarm that sounds", false, OutputState::audible, true, QString(), QString()},
         {"countdown that sounds", true, OutputState::audible, true, QString(), QString()},
+        {"alarm, device busy, found a moment later", false, OutputState::audible, false, busy,
+         QStringLiteral("Ton kann nicht abgespielt werden: ") + busy + QLatin1Char('.'), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -216,7 +219,8 @@ TEST(SilentAlert, SaysWhyTheSoundCannotPlay) {
         h.writeSettings(s);
         AppModel& m = h.make();
         h.output.absent = c.absent;
-        h.sounds->tone.acceptsPlay = c.toneAccepts;
+        h.sounds->tone.acceptsPlay = c.toneAccepts || c.late;
+        h.sounds->tone.refusesLater = c.late;
         h.sounds->refusal = c.toneReason;
         if (c.countdown) {
             ASSERT_TRUE(m.countdownServices()[0].start(1));
@@ -224,6 +228,7 @@ TEST(SilentAlert, SaysWhyTheSoundCannotPlay) {
         } else {
             h.advance(10.01);
         }
+        ModelHarness::settle();
         ASSERT_EQ(m.alerts().size(), 1u);
         const QStringList lines = m.alerts()[0].subtitle.split(QLatin1Char('\n'));
         EXPECT_EQ(lines.size(), c.line.isEmpty() ? 1 : 2);
@@ -231,6 +236,23 @@ TEST(SilentAlert, SaysWhyTheSoundCannotPlay) {
             EXPECT_EQ(lines.value(1), c.line);
         }
     }
+}
+
+// A refusal that comes a moment after the start ends that alert's sound as a
+// refusal from play() would: noted on the alert, and not handed on to the
+// other ringing alert, whose start the same output would refuse in turn.
+TEST(SilentAlert, ALateRefusalIsNotPassedBackAndForth) {
+    ModelHarness h;
+    AppModel& m = makeTwoAlarms(h);
+    const QString busy = QStringLiteral("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
+    h.sounds->tone.refusesLater = true;
+    h.sounds->refusal = busy;
+    h.advance(10.01);
+    ASSERT_EQ(m.alerts().size(), 2u);
+    for (int i = 0; i < 5; ++i) ModelHarness::settle();
+    EXPECT_EQ(h.sounds->players.size(), 2u) << "one start for each alarm, no more";
+    EXPECT_FALSE(m.audio().alarmOwner().has_value());
+    EXPECT_EQ(m.alerts()[1].subtitle.count(busy), 1) << m.alerts()[1].subtitle.toStdString();
 }
 
 // A sound that stops because the output went away says so as well, and an

@@ -30,7 +30,10 @@ namespace {
 
 const QString kNoOutput = QStringLiteral("Audioausgabe nicht möglich.");
 
-void deliverQueued() { QCoreApplication::processEvents(); }
+// A late refusal passes the player and then the service, each queued.
+void deliverQueued() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
 
 class FakeOutput final : public AudioOutputStatus {
 public:
@@ -333,12 +336,17 @@ TEST_F(AudioServiceTest, TheReasonForTheFallbackStaysWhenTheToneCannotSoundEithe
          QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.") + alsoNoTone},
         {"the tone itself refused", builtIn(false), {}, {1.6, QString(), false}, kNoOutput},
         {"the own file refused", ownFile(), {1.0, QString(), false}, {1.6, QString(), true}, kNoOutput},
+        // The output may turn a start down only after play() returned.
+        {"missing system sound, tone refused later", missingSystem, {}, {1.6, QString(), true, true},
+         QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.") + alsoNoTone},
+        {"the own file refused later", ownFile(), {1.0, QString(), true, true}, {1.6, QString(), true}, kNoOutput},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         factory->answerFile(song, c.file);
         factory->tone = c.tone;
         service->play(AudioChannel::preview, c.sound, QStringLiteral("alarm-0"));
+        deliverQueued();
         EXPECT_EQ(service->lastWarning(), c.warning);
         EXPECT_FALSE(service->previewOwner().has_value());
         EXPECT_EQ(service->currentPlayer(AudioChannel::preview), nullptr);
@@ -544,6 +552,32 @@ TEST_F(StreamingAudioTest, AFileCutOffAfterItsFirstMinutePlaysItThenTheTone) {
     }
 }
 
+// The output opens in the background and may turn a start down after play()
+// returned: the sound ends as refused, not as a broken file, and no tone
+// takes over on an output that just said no.
+TEST_F(StreamingAudioTest, AStartTurnedDownLaterIsARefusalWithItsReason) {
+    const QString busy = QStringLiteral("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
+    hub->lateRefusal = busy;
+    SoundSettings tone;
+    tone.source = SoundSource::builtIn;
+    service->play(AudioChannel::alarm, tone, QStringLiteral("alert-1"));
+    EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+    deliverQueued();
+    EXPECT_EQ(service->playFailure(AudioChannel::alarm), busy);
+    EXPECT_EQ(service->lastWarning(), kNoOutput);
+    EXPECT_FALSE(service->alarmOwner().has_value());
+    EXPECT_EQ(service->currentPlayer(AudioChannel::alarm), nullptr);
+    EXPECT_EQ(hub->started, 1);
+
+    // Stopped before the verdict came: nothing is reported for it.
+    service->play(AudioChannel::alarm, tone, QStringLiteral("alert-2"));
+    service->stop(AudioChannel::alarm);
+    QSignalSpy warnings(service.get(), &AudioService::lastWarningChanged);
+    deliverQueued();
+    EXPECT_EQ(warnings.count(), 0);
+    EXPECT_FALSE(service->playFailure(AudioChannel::alarm).has_value());
+}
+
 TEST_F(StreamingAudioTest, NoOutputDeviceIsARefusalWithItsReason) {
     hub->format.reset();
     SoundSettings tone;
@@ -565,21 +599,36 @@ TEST_F(AudioServiceTest, ASoundThatCannotStartSaysWhy) {
         bool playerAccepts;
         QString playerReason;
         std::optional<QString> failure;
+        bool late = false;  // refused after play() returned
     } cases[] = {
         {"no server", OutputState::noServer, false, busy, QStringLiteral("kein Soundserver erreichbar")},
         {"no device", OutputState::noDevice, false, QString(), QStringLiteral("kein Ausgabegerät vorhanden")},
         {"device busy", OutputState::audible, false, busy, busy},
         {"no reason known", OutputState::audible, false, QString(), QStringLiteral("Audioausgabe nicht möglich")},
+        {"device busy, found a moment later", OutputState::audible, false, busy, busy, true},
+        {"no server, found a moment later", OutputState::noServer, false, busy,
+         QStringLiteral("kein Soundserver erreichbar"), true},
         {"it sounds", OutputState::audible, true, QString(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         output.absent = c.absent;
-        factory->tone.acceptsPlay = c.playerAccepts;
+        factory->tone.acceptsPlay = c.playerAccepts || c.late;
+        factory->tone.refusesLater = c.late;
         factory->refusal = c.playerReason;
+        std::optional<QString> failureWhenCleared;
+        const QMetaObject::Connection watching = QObject::connect(
+            service.get(), &AudioService::alarmOwnerChanged,
+            [&] { failureWhenCleared = service->playFailure(AudioChannel::alarm); });
         service->play(AudioChannel::alarm, builtIn(true), QStringLiteral("alert-1"));
+        deliverQueued();
+        QObject::disconnect(watching);
         EXPECT_EQ(service->playFailure(AudioChannel::alarm), c.failure);
         EXPECT_EQ(service->alarmOwner().has_value(), c.playerAccepts);
+        if (!c.playerAccepts) {
+            EXPECT_EQ(failureWhenCleared, c.failure) << "known before the owner is cleared";
+        }
+        EXPECT_EQ(service->startRefused(AudioChannel::alarm), c.late);
         // The other channel keeps its own answer.
         EXPECT_FALSE(service->playFailure(AudioChannel::preview).has_value());
     }

@@ -101,3 +101,34 @@ TEST_F(SoundOutputTest, ALongFileReachesTheDeviceAtOnceAndStopsWithoutAnEnd) {
     EXPECT_EQ(warnings.count(), 0);
     EXPECT_EQ(owners.count(), 0);
 }
+
+// The sink opens and closes on a thread of its own, after play() and stop()
+// have returned; players and their feeds are gone by then. Starts that
+// replace each other, stops before the device opened and a service deleted
+// while its sink opens must leave a working output behind.
+TEST_F(SoundOutputTest, QuickStartsAndStopsLeaveAWorkingOutput) {
+    SoundSettings tone;
+    tone.source = SoundSource::builtIn;
+    tone.loop = true;
+    {
+        AudioService service;
+        for (int i = 0; i < 20; ++i) {
+            service.play(AudioChannel::alarm, tone, QStringLiteral("alert-%1").arg(i));
+            if (i % 3 == 0) service.stop(AudioChannel::alarm);
+        }
+        AudioService(std::make_unique<StreamingSoundPlayerFactory>(), nullptr)
+            .play(AudioChannel::preview, tone, QStringLiteral("vorschau"));
+    }
+
+    AudioService service;
+    service.play(AudioChannel::alarm, tone, QStringLiteral("alert-1"));
+    SoundFeed* feed = feedOf(service);
+    ASSERT_NE(feed, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return feed->framesHandedOut() > feed->format().sampleRate / 4; }, 10000));
+    EXPECT_EQ(service.alarmOwner(), QStringLiteral("alert-1"));
+    EXPECT_FALSE(service.playFailure(AudioChannel::alarm).has_value());
+    EXPECT_TRUE(test::waitUntil([] { return DeviceSoundOutput::openSinks() == 1; }, 10000))
+        << "the replaced sinks are closed";
+    service.stop(AudioChannel::alarm);
+    EXPECT_TRUE(test::waitUntil([] { return DeviceSoundOutput::openSinks() == 0; }, 10000));
+}

@@ -23,6 +23,8 @@ public:
         std::optional<AudioStream::Format> format = AudioStream::Format{48000, 2};
         QPointer<FakeSoundOutput> playing;
         int started = 0;
+        // Set: each start is turned down a moment later with this reason.
+        std::optional<QString> lateRefusal;
     };
 
     explicit FakeSoundOutput(std::shared_ptr<Hub> hub) : hub_(std::move(hub)) {}
@@ -37,8 +39,20 @@ public:
         feed_ = feed;
         hub_->playing = this;
         ++hub_->started;
+        if (hub_->lateRefusal) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, reason = *hub_->lateRefusal] {
+                    if (!feed_) return;
+                    stop();
+                    failure_ = reason;
+                    Q_EMIT refused();
+                },
+                Qt::QueuedConnection);
+        }
         return true;
     }
+    QString failure() const override { return failure_; }
     void stop() override {
         feed_ = nullptr;
         if (hub_->playing == this) hub_->playing = nullptr;
@@ -72,6 +86,7 @@ public:
 private:
     std::shared_ptr<Hub> hub_;
     SoundFeed* feed_ = nullptr;
+    QString failure_;
 };
 
 }  // namespace corvane

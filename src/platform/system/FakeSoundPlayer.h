@@ -34,19 +34,31 @@ public:
     bool play() override {
         ++playCalls_;
         playing_ = acceptsPlay_;
+        if (acceptsPlay_ && refusesLater_)
+            QMetaObject::invokeMethod(
+                this, [this] { if (playing_) refuseLater(refusal_); }, Qt::QueuedConnection);
         return acceptsPlay_;
     }
+    // Accepts play() but turns it down a moment later, as an output that
+    // opens the device in the background.
+    void setRefusesLater(bool refuses) { refusesLater_ = refuses; }
     void stop() override {
         ++stopCalls_;
         playing_ = false;
     }
     bool isPlaying() const override { return playing_; }
-    QString playFailure() const override { return acceptsPlay_ ? QString() : refusal_; }
+    QString playFailure() const override { return acceptsPlay_ ? lateRefusal_ : refusal_; }
 
     // What the output would report; delivered to listeners as a player does.
     void endPlaying(bool successfully) {
         playing_ = false;
         Q_EMIT finished(successfully);
+    }
+    // The output turns a play() it accepted down after all.
+    void refuseLater(const QString& reason) {
+        playing_ = false;
+        lateRefusal_ = reason;
+        Q_EMIT refused();
     }
     void failDecoding(const QString& description) {
         playing_ = false;
@@ -61,7 +73,9 @@ public:
 private:
     double duration_;
     bool acceptsPlay_;
+    bool refusesLater_ = false;
     QString refusal_;
+    QString lateRefusal_;
     int loops_ = 0;
     float volume_ = 1.0f;
     float fadeTarget_ = 1.0f;
@@ -79,6 +93,7 @@ public:
         double duration = 1.0;
         QString error;  // non-empty: creation fails with this description
         bool acceptsPlay = true;
+        bool refusesLater = false;  // accepts play(), then refuses
     };
 
     void answerFile(const QString& path, Answer answer) { files_.insert(path, std::move(answer)); }
@@ -113,6 +128,7 @@ private:
             return result;
         }
         auto player = std::make_unique<FakeSoundPlayer>(answer.duration, answer.acceptsPlay, refusal);
+        player->setRefusesLater(answer.refusesLater);
         players.emplace_back(player.get());
         playerIsTone.push_back(isTone);
         result.player = std::move(player);

@@ -34,9 +34,9 @@ public:
     virtual void fadeTo(float target, double seconds) = 0;
     // False when the sound cannot be played (e.g. no output device).
     virtual bool play() = 0;
-    // Why the last play() returned false, or playing ended with an error,
-    // as German words that follow "Ton kann nicht abgespielt werden: ";
-    // empty when the output gave no reason.
+    // Why the last play() returned false or was refused, or playing ended
+    // with an error, as German words that follow "Ton kann nicht abgespielt
+    // werden: "; empty when the output gave no reason.
     virtual QString playFailure() const { return {}; }
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
@@ -44,6 +44,9 @@ public:
 Q_SIGNALS:
     // The sound played out (successfully) or the output gave up (not).
     void finished(bool successfully);
+    // play() returned true but the output turned the sound down a moment
+    // later: the same as a play() that returned false, with playFailure().
+    void refused();
     // Decoding failed while playing; the text may be empty.
     void decodeError(const QString& description);
 };

@@ -10,9 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QAudioSink;
-class QTimer;
-
 namespace corvane {
 
 class SoundFeed;
@@ -25,7 +22,10 @@ public:
     using QObject::QObject;
     // The sample format to deliver; none when there is no output device.
     virtual std::optional<AudioStream::Format> format() = 0;
-    // Pulls from `feed` until stop(); false when the output refuses.
+    // Pulls from `feed` until stop(); false when the output refuses at
+    // once. An output may also turn the start down a moment later, with
+    // refused(). After stop() it no longer touches the feed and reports
+    // nothing more.
     virtual bool start(SoundFeed* feed) = 0;
     virtual void stop() = 0;
     // Why the last format() or start() came to nothing, or the output gave
@@ -36,12 +36,20 @@ public:
 Q_SIGNALS:
     // The feed is exhausted and what it handed out has been heard.
     void playedOut();
-    // The output gave up.
+    // The output could not be opened after start() had returned.
+    void refused();
+    // The output gave up while playing.
     void failed();
 };
 
 // The default audio output through QAudioSink, in 16-bit samples at the
 // device's own rate, in stereo where it has two channels.
+//
+// Opening, starting, stopping and closing a QAudioSink wait on the sound
+// server, at times for a tenth of a second; so the sink lives on an audio
+// thread of its own and start() and stop() only post to it. Whether the
+// device takes the sound is known a moment later (refused()); only "no
+// device at all" is answered at once.
 class DeviceSoundOutput final : public SoundOutput {
     Q_OBJECT
 public:
@@ -53,14 +61,21 @@ public:
     void stop() override;
     QString failure() const override { return failure_; }
 
+    // Sinks not yet closed on the audio thread, of all outputs: a stopped
+    // output is silent once its sink is gone. For tests and measurements.
+    static int openSinks();
+
+    class Sink;
+    struct FeedLink;
+
 private:
-    void onStateChanged();
+    void report(quint64 run, int what, const QString& reason);
 
     QAudioDevice device_;
     QAudioFormat format_;
-    SoundFeed* feed_ = nullptr;
-    QAudioSink* sink_ = nullptr;  // child while playing
-    QTimer* tailTimer_ = nullptr;  // child, created on the first end
+    Sink* sink_ = nullptr;  // on the audio thread, deleted there
+    std::shared_ptr<FeedLink> link_;
+    quint64 run_ = 0;  // the current start; reports of earlier ones are dropped
     QString failure_;
 };
 
@@ -90,6 +105,7 @@ public:
 
 private:
     void playedOut();
+    void refusedLate();
     void finish(const std::optional<QString>& fault, bool successfully);
 
     double duration_;
