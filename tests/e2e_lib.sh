@@ -144,6 +144,12 @@ e2e_layout_probe() {
 # e2e_alarms_probe PROBE: the alarms page test's layout probe.
 e2e_alarms_probe() { e2e_layout_probe "$1" 'AlarmsEndToEnd.*'; }
 
+# e2e_output_known: waits until the program has shown what it learnt of the
+# sound output. It asks the sound server as it starts and shows the answer
+# on the alarms page's card at its next five-second check; the alarms probe
+# measured the page with that answer, so a click before it lands a line off.
+e2e_output_known() { sleep 6; }
+
 # e2e_openbox: starts openbox, a real window manager, on the display and
 # waits until it manages windows. Focus, activation and where a key goes
 # (XTEST keys reach the window with the X focus) are then as on a desktop,

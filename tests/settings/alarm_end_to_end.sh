@@ -37,6 +37,7 @@ JSON
 pid=$!
 e2e_track "$pid"
 clock=$(e2e_wait_window '^Corvane$') || e2e_fail "no clock window"
+e2e_output_known
 
 # Leave enough of the minute for the clicks; the alarm is for the next one.
 while (( 10#$(date +%S) > 35 )); do sleep 1; done

@@ -35,6 +35,7 @@ JSON
 pid=$!
 e2e_track "$pid"
 clock=$(e2e_wait_window '^Corvane$') || e2e_fail "no clock window"
+e2e_output_known
 xdotool windowactivate --sync "$clock" 2>/dev/null || xdotool windowfocus --sync "$clock"
 xdotool key --clearmodifiers ctrl+comma
 settings=$(e2e_wait_window '^Einstellungen – Corvane$' 15) || e2e_fail "no settings window"
