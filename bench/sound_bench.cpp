@@ -24,10 +24,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -55,23 +57,23 @@ QString sound(const char* name) {
     static std::map<QString, QString> made;
     const QString key = QString::fromLatin1(name);
     if (auto it = made.find(key); it != made.end()) return it->second;
-    test::SoundSpec spec;
-    spec.sample = [](int64_t frame, int channel) {
+    test::SoundRecipe recipe;
+    recipe.sample = [](int64_t frame, int channel) {
         return int16_t(std::lround(9000.0 * std::sin(double(frame) * (0.0627 + 0.01 * channel))));
     };
     QString path;
     if (key == u"mp3-4min") {
-        spec = {"mp3", AV_CODEC_ID_MP3, 44100, 2, 240.0, 128000, spec.sample};
+        recipe = {"mp3", AV_CODEC_ID_MP3, 44100, 2, 240.0, 128000, recipe.sample};
         path = folder().filePath(QStringLiteral("vier.mp3"));
     } else if (key == u"mp3-30min") {
-        spec = {"mp3", AV_CODEC_ID_MP3, 44100, 1, 1800.0, 64000, spec.sample};
+        recipe = {"mp3", AV_CODEC_ID_MP3, 44100, 1, 1800.0, 64000, recipe.sample};
         path = folder().filePath(QStringLiteral("dreissig.mp3"));
     } else if (key == u"wav-450mb") {
         // 44.1 kHz stereo 16-bit: 450 MB are some 44 minutes.
-        spec = {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2, 450.0 * 1024 * 1024 / 176400, 0, spec.sample};
+        recipe = {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2, 450.0 * 1024 * 1024 / 176400, 0, recipe.sample};
         path = folder().filePath(QStringLiteral("gross.wav"));
     }
-    if (!path.isEmpty() && !test::writeSound(path, spec)) path.clear();
+    if (!path.isEmpty() && !test::writeSound(path, recipe)) path.clear();
     made[key] = path;
     return path;
 }
@@ -98,6 +100,19 @@ struct Rig {
     AudioService service{std::make_unique<StreamingSoundPlayerFactory>(FakeSoundOutput::maker(hub)), nullptr};
 };
 
+// Milliseconds of one measure over the iterations: their mean and the worst.
+struct Timing {
+    double sum = 0, worst = 0;
+    void add(double ms) {
+        sum += ms;
+        worst = std::max(worst, ms);
+    }
+    void report(benchmark::State& state, const std::string& name, const char* worstName = nullptr) const {
+        state.counters[name + "_ms"] = sum / double(state.iterations());
+        if (worstName) state.counters[worstName] = worst;
+    }
+};
+
 SoundFeed* feedOf(const AudioService& service) {
     auto* player = dynamic_cast<StreamingSoundPlayer*>(service.currentPlayer(AudioChannel::alarm));
     return player ? player->feed() : nullptr;
@@ -119,7 +134,7 @@ void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
         return;
     }
     AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), nullptr);
-    double play = 0, stop = 0, first = 0, closed = 0, worstPlay = 0, worstStop = 0, worstFirst = 0, worstClosed = 0;
+    Timing play, stop, first, closed;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
@@ -137,26 +152,16 @@ void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
         const double st = msSince(t1);
         // The sink closes on the audio thread: silent from then on at the latest.
         while (DeviceSoundOutput::openSinks() > 0 && msSince(t1) < 2000) std::this_thread::yield();
-        const double c = msSince(t1);
-        play += p;
-        stop += st;
-        first += f;
-        closed += c;
-        worstPlay = std::max(worstPlay, p);
-        worstStop = std::max(worstStop, st);
-        worstFirst = std::max(worstFirst, f);
-        worstClosed = std::max(worstClosed, c);
+        closed.add(msSince(t1));
+        play.add(p);
+        stop.add(st);
+        first.add(f);
         QCoreApplication::processEvents();
     }
-    const double n = double(state.iterations());
-    state.counters["play_ms"] = play / n;
-    state.counters["play_worst_ms"] = worstPlay;
-    state.counters["stop_ms"] = stop / n;
-    state.counters["stop_worst_ms"] = worstStop;
-    state.counters["first_samples_ms"] = first / n;
-    state.counters["first_worst_ms"] = worstFirst;
-    state.counters["closed_ms"] = closed / n;
-    state.counters["closed_worst_ms"] = worstClosed;
+    play.report(state, "play", "play_worst_ms");
+    stop.report(state, "stop", "stop_worst_ms");
+    first.report(state, "first_samples", "first_worst_ms");
+    closed.report(state, "closed", "closed_worst_ms");
 }
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, tone, "tone")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, system_oga, "system-oga")->Iterations(30)->Unit(benchmark::kMillisecond);
@@ -173,7 +178,7 @@ void BM_PlayAndStop(benchmark::State& state, const char* which) {
         return;
     }
     Rig rig;
-    double play = 0, stop = 0, first = 0, worstPlay = 0, worstStop = 0;
+    Timing play, stop, first;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         rig.service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
@@ -183,22 +188,16 @@ void BM_PlayAndStop(benchmark::State& state, const char* which) {
             return;
         }
         benchmark::DoNotOptimize(rig.hub->playing->pull(1));
-        first += msSince(t0);
+        first.add(msSince(t0));
         const Clock::time_point t1 = Clock::now();
         rig.service.stop(AudioChannel::alarm);
-        const double st = msSince(t1);
-        play += p;
-        stop += st;
-        worstPlay = std::max(worstPlay, p);
-        worstStop = std::max(worstStop, st);
+        stop.add(msSince(t1));
+        play.add(p);
         QCoreApplication::processEvents();
     }
-    const double n = double(state.iterations());
-    state.counters["play_ms"] = play / n;
-    state.counters["play_worst_ms"] = worstPlay;
-    state.counters["stop_ms"] = stop / n;
-    state.counters["stop_worst_ms"] = worstStop;
-    state.counters["first_samples_ms"] = first / n;
+    play.report(state, "play", "play_worst_ms");
+    stop.report(state, "stop", "stop_worst_ms");
+    first.report(state, "first_samples");
 }
 BENCHMARK_CAPTURE(BM_PlayAndStop, tone, "tone")->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStop, system_oga, "system-oga")->Iterations(50)->Unit(benchmark::kMillisecond);

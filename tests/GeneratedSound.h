@@ -19,7 +19,7 @@ extern "C" {
 
 namespace corvane::test {
 
-struct SoundSpec {
+struct SoundRecipe {
     const char* container = "wav";  // a muxer name: "wav", "mp3"
     AVCodecID codec = AV_CODEC_ID_PCM_S16LE;
     int sampleRate = 8000;
@@ -33,11 +33,11 @@ struct SoundSpec {
 };
 
 // Writes the sound to `path`; false when FFmpeg cannot (e.g. no encoder).
-inline bool writeSound(const QString& path, const SoundSpec& spec) {
-    const AVCodec* codec = avcodec_find_encoder(spec.codec);
+inline bool writeSound(const QString& path, const SoundRecipe& recipe) {
+    const AVCodec* codec = avcodec_find_encoder(recipe.codec);
     if (!codec) return false;
     AVFormatContext* out = nullptr;
-    if (avformat_alloc_output_context2(&out, nullptr, spec.container, nullptr) < 0) return false;
+    if (avformat_alloc_output_context2(&out, nullptr, recipe.container, nullptr) < 0) return false;
     AVCodecContext* enc = avcodec_alloc_context3(codec);
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
@@ -51,10 +51,10 @@ inline bool writeSound(const QString& path, const SoundSpec& spec) {
             }
         if (sampleFormat == AV_SAMPLE_FMT_NONE) return;
         enc->sample_fmt = sampleFormat;
-        enc->sample_rate = spec.sampleRate;
-        av_channel_layout_default(&enc->ch_layout, spec.channels);
-        enc->time_base = AVRational{1, spec.sampleRate};
-        if (spec.bitRate > 0) enc->bit_rate = spec.bitRate;
+        enc->sample_rate = recipe.sampleRate;
+        av_channel_layout_default(&enc->ch_layout, recipe.channels);
+        enc->time_base = AVRational{1, recipe.sampleRate};
+        if (recipe.bitRate > 0) enc->bit_rate = recipe.bitRate;
         if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(enc, codec, nullptr) < 0) return;
         AVStream* stream = avformat_new_stream(out, nullptr);
@@ -64,7 +64,7 @@ inline bool writeSound(const QString& path, const SoundSpec& spec) {
         if (avformat_write_header(out, nullptr) < 0) return;
 
         const int perFrame = enc->frame_size > 0 ? enc->frame_size : 4096;
-        const auto total = int64_t(std::llround(spec.seconds * spec.sampleRate));
+        const auto total = int64_t(std::llround(recipe.seconds * recipe.sampleRate));
         auto drain = [&] {
             while (avcodec_receive_packet(enc, packet) == 0) {
                 av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
@@ -76,14 +76,14 @@ inline bool writeSound(const QString& path, const SoundSpec& spec) {
         for (int64_t at = 0; at < total; at += perFrame) {
             frame->nb_samples = int(std::min<int64_t>(perFrame, total - at));
             frame->format = sampleFormat;
-            frame->sample_rate = spec.sampleRate;
+            frame->sample_rate = recipe.sampleRate;
             if (av_channel_layout_copy(&frame->ch_layout, &enc->ch_layout) < 0) return;
             if (av_frame_get_buffer(frame, 0) < 0) return;
             for (int i = 0; i < frame->nb_samples; ++i)
-                for (int c = 0; c < spec.channels; ++c) {
-                    const int16_t v = spec.sample(at + i, c);
+                for (int c = 0; c < recipe.channels; ++c) {
+                    const int16_t v = recipe.sample(at + i, c);
                     if (sampleFormat == AV_SAMPLE_FMT_S16)
-                        reinterpret_cast<int16_t*>(frame->data[0])[i * spec.channels + c] = v;
+                        reinterpret_cast<int16_t*>(frame->data[0])[i * recipe.channels + c] = v;
                     else if (sampleFormat == AV_SAMPLE_FMT_S16P)
                         reinterpret_cast<int16_t*>(frame->data[c])[i] = v;
                     else

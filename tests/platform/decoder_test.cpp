@@ -35,11 +35,11 @@ int peak(const DecodedAudio& audio) {
 
 // A short 8 kHz mono WAVE whose every sample is `value`.
 std::unique_ptr<AudioStream> constantStream(const QTemporaryDir& dir, int16_t value, int frames) {
-    test::SoundSpec spec;
-    spec.seconds = double(frames) / spec.sampleRate;
-    spec.sample = [value](int64_t, int) { return value; };
+    test::SoundRecipe recipe;
+    recipe.seconds = double(frames) / recipe.sampleRate;
+    recipe.sample = [value](int64_t, int) { return value; };
     const QString path = dir.filePath(QStringLiteral("c%1-%2.wav").arg(value).arg(frames));
-    if (!test::writeSound(path, spec)) return nullptr;
+    if (!test::writeSound(path, recipe)) return nullptr;
     QString error;
     return AudioStream::openFile(path, &error);
 }
@@ -244,7 +244,7 @@ TEST(AudioDecoder, FuzzedHeadersNeverCrash) {
 TEST(AudioStream, ConvertsToTheOutputFormatAndMixesSurroundDown) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    test::SoundSpec surround;
+    test::SoundRecipe surround;
     surround.channels = 6;
     surround.seconds = 0.3;
     const QString surroundPath = dir.filePath(QStringLiteral("surround.wav"));
@@ -285,7 +285,7 @@ TEST(AudioStream, ConvertsToTheOutputFormatAndMixesSurroundDown) {
 TEST(SoundFeed, LoopsPlayExactlyThatOftenWithoutAGap) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    test::SoundSpec ramp;
+    test::SoundRecipe ramp;
     ramp.seconds = 3001.0 / 8000;
     ramp.sample = [](int64_t frame, int) { return int16_t(frame); };
     const QString path = dir.filePath(QStringLiteral("ramp.wav"));

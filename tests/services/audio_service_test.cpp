@@ -456,10 +456,10 @@ protected:
 
 TEST_F(StreamingAudioTest, AHalfHourFileStartsAtOnceLoopsWithoutAGapFadesAndStops) {
     const QString path = dir.filePath(QStringLiteral("halbe-stunde.wav"));
-    test::SoundSpec spec;
-    spec.seconds = 30 * 60;
-    spec.sample = minuteLevel;
-    ASSERT_TRUE(test::writeSound(path, spec));
+    test::SoundRecipe recipe;
+    recipe.seconds = 30 * 60;
+    recipe.sample = minuteLevel;
+    ASSERT_TRUE(test::writeSound(path, recipe));
     const qint64 play = 30 * kMinute;
 
     service->play(AudioChannel::alarm, file(path, /*loop=*/true), QStringLiteral("alert-1"), /*fadeSeconds=*/2.0);
@@ -509,7 +509,7 @@ TEST_F(StreamingAudioTest, AHalfHourFileStartsAtOnceLoopsWithoutAGapFadesAndStop
 TEST_F(StreamingAudioTest, AFileCutOffAfterItsFirstMinutePlaysItThenTheTone) {
     struct Case {
         const char* name;
-        test::SoundSpec spec;
+        test::SoundRecipe recipe;
         qint64 tolerance;  // frames; a lossy codec ends on a frame boundary
     };
     const Case cases[] = {
@@ -519,13 +519,13 @@ TEST_F(StreamingAudioTest, AFileCutOffAfterItsFirstMinutePlaysItThenTheTone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        if (!test::writeSound(path, c.spec)) GTEST_SKIP() << "no encoder for " << c.name;
+        if (!test::writeSound(path, c.recipe)) GTEST_SKIP() << "no encoder for " << c.name;
         {
             // The second minute goes: everything after the first minute's
             // bytes (the header stays, as a cut download keeps it).
             QFile f(path);
             const qint64 size = f.size();
-            const qint64 perMinute = c.spec.codec == AV_CODEC_ID_PCM_S16LE ? kMinute * 2 : size / 2;
+            const qint64 perMinute = c.recipe.codec == AV_CODEC_ID_PCM_S16LE ? kMinute * 2 : size / 2;
             ASSERT_TRUE(f.resize(size - perMinute));
         }
         service->play(AudioChannel::alarm, file(path, /*loop=*/true), QStringLiteral("alert-1"));

@@ -74,9 +74,9 @@ TEST_F(SoundOutputTest, SoundsPlayOutOnTheDeviceAndEndOnce) {
 
 TEST_F(SoundOutputTest, ALongFileReachesTheDeviceAtOnceAndStopsWithoutAnEnd) {
     const QString path = dir.filePath(QStringLiteral("lang.wav"));
-    test::SoundSpec spec;
-    spec.seconds = 30 * 60;
-    ASSERT_TRUE(test::writeSound(path, spec));
+    test::SoundRecipe recipe;
+    recipe.seconds = 30 * 60;
+    ASSERT_TRUE(test::writeSound(path, recipe));
     SoundSettings s;
     s.source = SoundSource::customFile;
     s.customFilePath = path;
