@@ -4,7 +4,8 @@
 #
 #   source tests/e2e_lib.sh
 #   e2e_setup                 # $E2E_WORK, Xvfb on $DISPLAY, XDG_* exported
-#   ... start the program, drive it with xdotool ...
+#   e2e_start LOG PROGRAM     # the program in the background, $E2E_PID
+#   ... drive it with xdotool ...
 #   e2e_fail "message"        # prints, kills what was started, exits 1
 #
 # Cleanup (program, X server, folders) runs on exit. Programs started in the
@@ -22,12 +23,85 @@ e2e_cleanup() {
 
 e2e_fail() {
     echo "FAIL: $*" >&2
+    # What the program said is the first thing wanted after a failure, and
+    # it goes with the folder.
+    if [[ -n "${E2E_LOG:-}" && -s "$E2E_LOG" ]]; then
+        echo "--- the program's log (last 60 lines)" >&2
+        tail -n 60 "$E2E_LOG" >&2
+    fi
+    if [[ -s "${E2E_WORK:-}/xvfb.log" ]]; then
+        echo "--- the X server's log" >&2
+        tail -n 20 "$E2E_WORK/xvfb.log" >&2
+    fi
     e2e_cleanup
     trap - EXIT
     exit 1
 }
 
 e2e_track() { E2E_PIDS+=("$1"); }
+
+# The X server here (Xorg 21.1, as Xvfb) now and then drops a client that
+# connects while it is closing another: the newcomer is told it "could not
+# connect" although nothing is wrong. The scripts' X tools come and go all the
+# time, so each X client of theirs gets another try when, and only when, the
+# display refused it outright; it has sent nothing then, so nothing repeats.
+E2E_X_REFUSED="could not connect to display|Can't open display"
+
+# e2e_x COMMAND...: COMMAND, an X client, tried again while the display
+# refuses it. Standard output passes through; standard error follows the end.
+e2e_x() {
+    local err="${E2E_WORK:-/tmp}/x-stderr.$BASHPID" attempt rc=0
+    for attempt in 1 2 3 4 5; do
+        rc=0
+        "$@" 2>"$err" || rc=$?
+        ((rc != 0)) && grep -Eq "$E2E_X_REFUSED" "$err" || break
+        sleep 0.1
+    done
+    cat "$err" >&2
+    rm -f "$err"
+    return "$rc"
+}
+xdotool() { e2e_x command xdotool "$@"; }
+xwininfo() { e2e_x command xwininfo "$@"; }
+
+# e2e_start LOG PROGRAM [ARGS...]: starts PROGRAM in the background with its
+# output in LOG (which e2e_fail shows), tracks it and sets E2E_PID. Returns
+# once the program has a window on the display, has ended, or after a minute.
+# Until then the script has one X connection open and none coming or going,
+# and a start the display refused (see above) is made once more.
+e2e_start() {
+    local log=$1 attempt watcher ids="${E2E_WORK}/start-ids" deadline
+    shift
+    E2E_LOG=$log
+    for attempt in 1 2 3; do
+        "$@" > "$log" 2>&1 &
+        E2E_PID=$!
+        e2e_track "$E2E_PID"
+        deadline=$((SECONDS + 60))
+        : > "$ids"
+        watcher=
+        while kill -0 "$E2E_PID" 2>/dev/null && [[ ! -s "$ids" ]] && ((SECONDS < deadline)); do
+            # A search that ended without a result (a window went while it
+            # looked) starts again.
+            if [[ -z "$watcher" ]] || ! kill -0 "$watcher" 2>/dev/null; then
+                command xdotool search --sync --pid "$E2E_PID" > "$ids" 2>/dev/null &
+                watcher=$!
+            fi
+            sleep 0.05
+        done
+        if [[ -n "$watcher" ]]; then
+            kill "$watcher" 2>/dev/null || true
+            wait "$watcher" 2>/dev/null || true
+        fi
+        kill -0 "$E2E_PID" 2>/dev/null && return 0
+        # Ended: for a reason of its own, which the script is there to see,
+        # or refused by the display.
+        grep -Eq "$E2E_X_REFUSED" "$log" || return 0
+        wait "$E2E_PID" 2>/dev/null || true
+        echo "e2e_start: the display refused $1, starting it again" >&2
+        sleep 0.1
+    done
+}
 
 # e2e_setup [WIDTHxHEIGHT]
 e2e_setup() {
@@ -94,11 +168,21 @@ e2e_position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]
 # windows on request the way real ones do (tests/widget/drag_window_manager.cpp),
 # and waits until it runs.
 e2e_window_manager() {
-    "$1" > "$E2E_WORK/wm.log" 2>&1 &
-    e2e_track $!
-    local _
-    for _ in $(seq 100); do grep -q '^ready$' "$E2E_WORK/wm.log" && break; sleep 0.05; done
-    grep -q '^ready$' "$E2E_WORK/wm.log" || { cat "$E2E_WORK/wm.log" >&2; e2e_fail "window manager did not start"; }
+    local attempt pid _
+    for attempt in 1 2 3; do
+        "$1" > "$E2E_WORK/wm.log" 2>&1 &
+        pid=$!
+        e2e_track "$pid"
+        for _ in $(seq 100); do
+            grep -q '^ready$' "$E2E_WORK/wm.log" && return 0
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        grep -Eq "$E2E_X_REFUSED" "$E2E_WORK/wm.log" || break
+        sleep 0.1
+    done
+    cat "$E2E_WORK/wm.log" >&2
+    e2e_fail "window manager did not start"
 }
 
 # e2e_drag X Y DX DY: presses the left button at X,Y on the screen, moves the

@@ -49,16 +49,25 @@ set_zone() {
     printf '%s\n' "$1" > "$etc/.timezone.new"
     mv -f "$etc/.timezone.new" "$etc/timezone"
 }
+# COMMAND... with this run's /etc, in the process that runs it (no fork).
+in_namespace=(unshare -m --propagation private sh -c
+              'mount --bind /etc "$1" && mount --bind "$2" /etc && shift 2 && exec "$@"' sh "$real" "$etc")
 # start_in_namespace LOG COMMAND...: COMMAND in the background with this
 # run's /etc; its process id in $started.
 start_in_namespace() {
     local log=$1
     shift
-    (exec unshare -m --propagation private sh -c \
-        'mount --bind /etc "$1" && mount --bind "$2" /etc && shift 2 && exec "$@"' \
-        sh "$real" "$etc" "$@" > "$log" 2>&1) &
+    (exec "${in_namespace[@]}" "$@" > "$log" 2>&1) &
     started=$!
     e2e_track "$started"
+}
+# start_x_in_namespace LOG PROGRAM...: the same for a program with windows,
+# through e2e_start.
+start_x_in_namespace() {
+    local log=$1
+    shift
+    e2e_start "$log" "${in_namespace[@]}" "$@"
+    started=$E2E_PID
 }
 
 # --- 1. The model's texts ------------------------------------------------------------------
@@ -89,7 +98,7 @@ cat > "$(e2e_settings)" <<JSON
 JSON
 widget="$XDG_DATA_HOME/Q7RM2ZX5KD.de.velmor.corvane/widget.json"
 log=$E2E_WORK/corvane.log
-start_in_namespace "$log" "$corvane"
+start_x_in_namespace "$log" "$corvane"
 pid=$started
 e2e_wait_window '^Corvane$' >/dev/null || { cat "$log" >&2; e2e_fail "no clock window"; }
 titled() { grep -Eq "\"title\": ?\"Ortszeit · $1\"" "$widget" 2>/dev/null; }
@@ -108,18 +117,18 @@ background=$(grep -o '"background":"#[0-9A-Fa-f]*"' "$widget" | head -n 1 | cut 
 # start_widget NAME: the widget in the namespace, once it has painted; its
 # process id in $wpid, its window in $wid.
 start_widget() {
-    start_in_namespace "$E2E_WORK/$1.log" "$widget_program"
+    start_x_in_namespace "$E2E_WORK/$1.log" "$widget_program"
     wpid=$started
     wid=$(e2e_wait_window '^Corvane-Widget$') || { cat "$E2E_WORK/$1.log" >&2; e2e_fail "no widget window"; }
     e2e_until 10 painted || e2e_fail "the widget painted nothing"
 }
-painted() { [[ $("$probe" "$wid" 3 3) == "$background" ]]; }
+painted() { [[ $(e2e_x "$probe" "$wid" 3 3) == "$background" ]]; }
 same=""
 for _ in 1 2 3; do
     minute=$(date +%M)
     set_zone Asia/Tokyo
     start_widget tokyo
-    "$probe" "$wid" "$E2E_WORK/tokyo.png" || e2e_fail "no picture of the widget"
+    e2e_x "$probe" "$wid" "$E2E_WORK/tokyo.png" || e2e_fail "no picture of the widget"
     e2e_stop "$wpid" "$E2E_WORK/tokyo.log"
 
     set_zone Europe/Berlin
@@ -128,7 +137,7 @@ for _ in 1 2 3; do
     # Until it looks like the one started in Tokyo; it used to keep Berlin's
     # time until the minute turned.
     shows_tokyo() {
-        "$probe" "$wid" "$E2E_WORK/moved.png" && cmp -s "$E2E_WORK/moved.png" "$E2E_WORK/tokyo.png"
+        e2e_x "$probe" "$wid" "$E2E_WORK/moved.png" && cmp -s "$E2E_WORK/moved.png" "$E2E_WORK/tokyo.png"
     }
     e2e_until 3 shows_tokyo && same=1
     e2e_stop "$wpid" "$E2E_WORK/moved.log"

@@ -19,9 +19,8 @@ cat > "$(e2e_settings)" <<'JSON'
  "Clocks": [{"Id": "00000000-0000-4000-8000-000000000001", "TimeZone": "Europe/Berlin", "Name": ""}]}
 JSON
 
-"$corvane" > "$E2E_WORK/app.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/app.log" "$corvane"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane$') || e2e_fail "no clock window"
 sleep 0.5
 xdotool key --window "$wid" ctrl+comma

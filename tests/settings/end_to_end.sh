@@ -17,9 +17,8 @@ cat > "$(e2e_settings)" <<'JSON'
 }
 JSON
 
-"$corvane" > "$E2E_WORK/corvane.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/corvane.log" "$corvane"
+pid=$E2E_PID
 clock=$(e2e_wait_window '^Corvane$') || e2e_fail "no clock window"
 sleep 1
 
@@ -48,7 +47,7 @@ visible '^Einstellungen' && e2e_fail "Esc left the settings window open"
 # Bottom left of the clock window: the light background, until an alert
 # lays its shade over the clocks.
 read -r _ _ height < <(xdotool getwindowgeometry "$clock" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/x \1 \2/p')
-before=$("$probe" "$clock" 6 $((height - 6))) || e2e_fail "could not read the clock window"
+before=$(e2e_x "$probe" "$clock" 6 $((height - 6))) || e2e_fail "could not read the clock window"
 
 open_settings
 click_in "$settings" 90 258    # sidebar: "Countdown"
@@ -59,7 +58,7 @@ lum() { local c=${1#\#}; echo $(( (16#${c:0:2} * 30 + 16#${c:2:2} * 59 + 16#${c:
 # The alert is due 3 s after the start; a loaded machine may take longer.
 sleep 2.5
 for _ in $(seq 30); do
-    after=$("$probe" "$clock" 6 $((height - 6))) || e2e_fail "could not read the clock window"
+    after=$(e2e_x "$probe" "$clock" 6 $((height - 6))) || e2e_fail "could not read the clock window"
     (( $(lum "$after") < $(lum "$before") * 6 / 10 )) && break
     sleep 0.5
 done

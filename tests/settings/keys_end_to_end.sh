@@ -36,9 +36,8 @@ cat > "$(e2e_settings)" <<'JSON'
             {"Id": "00000000-0000-4000-8000-000000000004", "TimeZone": "Asia/Tokyo", "Name": ""}]}
 JSON
 
-"$corvane" > "$E2E_WORK/app.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/app.log" "$corvane"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane$') || e2e_fail "no clock window"
 
 # Waits are generous: the machine running the tests may be busy. A window

@@ -31,9 +31,8 @@ cat > "$(e2e_settings)" <<'JSON'
 }
 JSON
 
-"$corvane" > "$E2E_WORK/corvane.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/corvane.log" "$corvane"
+pid=$E2E_PID
 clock=$(e2e_wait_window '^Corvane$') || e2e_fail "no clock window"
 e2e_output_known
 xdotool windowactivate --sync "$clock" 2>/dev/null || xdotool windowfocus --sync "$clock"

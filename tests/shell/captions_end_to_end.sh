@@ -29,14 +29,13 @@ for count in 2 3 6; do
  "Alarms": [$alarm, $alarm, $alarm, $alarm],
  "WindowLeft": 40, "WindowTop": 40, "WindowWidth": 760, "WindowHeight": 460, "Clocks": [$clocks]}
 JSON
-    "$corvane" > "$E2E_WORK/run$count.log" 2>&1 &
-    pid=$!
-    e2e_track "$pid"
+    e2e_start "$E2E_WORK/run$count.log" "$corvane"
+    pid=$E2E_PID
     wid=$(e2e_wait_window '^Corvane$') || e2e_fail "no window for $count clocks"
     sleep 1.5
     geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
     [[ "$geometry" == 760x460 ]] || e2e_fail "window of $count clocks is $geometry"
-    "$probe" "$wid" "$shots/e2e-captions-$count.png" || e2e_fail "no picture of $count clocks"
+    e2e_x "$probe" "$wid" "$shots/e2e-captions-$count.png" || e2e_fail "no picture of $count clocks"
     e2e_stop "$pid" "$E2E_WORK/run$count.log"
     grep -Eq '"WindowWidth": 760(\.0)?,' "$(e2e_settings)" || e2e_fail "frame of $count clocks not kept"
 done

@@ -13,9 +13,8 @@ e2e_setup 1280x800
 drag_once() {
     mkdir -p "$XDG_DATA_HOME/Corvane"
     echo '{"WindowLeft": 100, "WindowTop": 120, "WindowWidth": 760, "WindowHeight": 460}' > "$(e2e_settings)"
-    "$corvane" > "$E2E_WORK/$1.log" 2>&1 &
-    local pid=$!
-    e2e_track "$pid"
+    e2e_start "$E2E_WORK/$1.log" "$corvane"
+    local pid=$E2E_PID
     local wid
     wid=$(e2e_wait_window '^Corvane$') || e2e_fail "$1: no window mapped"
     sleep 1
@@ -48,9 +47,8 @@ e2e_track $!
 for _ in $(seq 100); do grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" && break; sleep 0.05; done
 grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" || e2e_fail "the window manager that ignores moves did not start"
 echo '{"WindowLeft": 100, "WindowTop": 120, "WindowWidth": 760, "WindowHeight": 460}' > "$(e2e_settings)"
-"$corvane" > "$E2E_WORK/ignoring.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/ignoring.log" "$corvane"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane$') || e2e_fail "ignored moves: no window mapped"
 sleep 1
 before=$(e2e_position "$wid")

@@ -7,9 +7,8 @@ corvane=$1
 source "$(dirname "$0")/../e2e_lib.sh"
 e2e_setup 1280x800
 
-"$corvane" > "$E2E_WORK/first.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/first.log" "$corvane"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane$') || e2e_fail "no window mapped"
 xdotool windowmove "$wid" 100 120
 sleep 1

@@ -11,9 +11,8 @@ data="$XDG_DATA_HOME/Corvane"
 # run_once NAME: starts the program, moves its window (a save of its own),
 # ends it with SIGTERM.
 run_once() {
-    "$corvane" > "$E2E_WORK/$1.log" 2>&1 &
-    local pid=$!
-    e2e_track "$pid"
+    e2e_start "$E2E_WORK/$1.log" "$corvane"
+    local pid=$E2E_PID
     local wid
     wid=$(e2e_wait_window '^Corvane$' 20) || { cat "$E2E_WORK/$1.log" >&2; e2e_fail "$1: no window"; }
     xdotool windowmove "$wid" 140 90

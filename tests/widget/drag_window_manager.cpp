@@ -81,7 +81,10 @@ int main(int argc, char** argv) {
     ignoreMoves = argc > 1 && std::strcmp(argv[1], "--ignore-moves") == 0;
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) return 2;
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "drag_window_manager: could not connect to display\n");
+        return 2;
+    }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
     const xcb_window_t root = it.data->root;

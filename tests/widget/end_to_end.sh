@@ -29,16 +29,15 @@ snapshot() {
     echo "{\"clocks\":[$clocks],\"digital\":$digital,\"fontFamily\":\"DejaVu Sans\",\"theme\":{$theme},\"nextAlarm\":\"Mo 07:00\"}"
 }
 
-pixel() { "$probe" "$1" "$2" "$3"; }
-shot() { [[ -n "$shots" ]] && mkdir -p "$shots" && "$probe" "$1" "$shots/widget-e2e-$2.png" || true; }
+pixel() { e2e_x "$probe" "$1" "$2" "$3"; }
+shot() { [[ -n "$shots" ]] && mkdir -p "$shots" && e2e_x "$probe" "$1" "$shots/widget-e2e-$2.png" || true; }
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p'; }
 position() { e2e_position "$1"; }
 
 # --- a snapshot with three analog clocks -----------------------------------
 snapshot '#203040' false Europe/Berlin Asia/Tokyo America/New_York > "$shared/widget.json"
-"$widget" > "$E2E_WORK/first.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/first.log" "$widget"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "no widget window mapped"
 [[ $(geometry "$wid") == 364x170 ]] || e2e_fail "not the medium size: $(geometry "$wid")"
 for _ in $(seq 50); do [[ $(pixel "$wid" 3 3) == "#203040" ]] && break; sleep 0.1; done
@@ -84,9 +83,8 @@ grep -q "^x=$((x0 - 200))\$" "$conf" && grep -q "^y=$((y0 + 150))\$" "$conf" || 
 # --- no snapshot at all: the sample, where it was left ----------------------
 rm -rf "$shared"
 rm -f "$conf"
-"$widget" > "$E2E_WORK/second.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+e2e_start "$E2E_WORK/second.log" "$widget"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "no widget window without a snapshot"
 [[ $(geometry "$wid") == 364x170 ]] || e2e_fail "sample not at the medium size: $(geometry "$wid")"
 sleep 0.5
@@ -113,9 +111,8 @@ grep -qi "error\|warning" "$E2E_WORK/second.log" && { cat "$E2E_WORK/second.log"
 if [[ -n "$wm" ]]; then
     e2e_window_manager "$wm"
     printf '[General]\nfamily=medium\nx=200\ny=150\nautostart=false\n' > "$conf"
-    "$widget" > "$E2E_WORK/third.log" 2>&1 &
-    pid=$!
-    e2e_track "$pid"
+    e2e_start "$E2E_WORK/third.log" "$widget"
+    pid=$E2E_PID
     wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "no widget window under the window manager"
     sleep 0.3
     [[ $(position "$wid") == "200,150" ]] || e2e_fail "not placed where it was kept: $(position "$wid")"

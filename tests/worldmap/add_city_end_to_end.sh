@@ -18,9 +18,8 @@ cat > "$settings" <<'JSON'
  "WindowLeft": 40, "WindowTop": 40, "WindowWidth": 1100, "WindowHeight": 640}
 JSON
 
-CORVANE_TRACE_MAP=1 "$corvane" > "$E2E_WORK/run.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+CORVANE_TRACE_MAP=1 e2e_start "$E2E_WORK/run.log" "$corvane"
+pid=$E2E_PID
 e2e_wait_window '^Corvane$' > /dev/null || e2e_fail "no window mapped"
 
 # Where the map stands on the screen, as the program reports it.

@@ -26,9 +26,8 @@ JSON
 # Outside the window (40,40 to 1140,680), where the pointer rests between visits.
 outside() { xdotool mousemove --sync 1230 770; }
 
-CORVANE_TRACE_MAP=1 "$corvane" > "$E2E_WORK/run.log" 2>&1 &
-pid=$!
-e2e_track "$pid"
+CORVANE_TRACE_MAP=1 e2e_start "$E2E_WORK/run.log" "$corvane"
+pid=$E2E_PID
 wid=$(e2e_wait_window '^Corvane$') || e2e_fail "no window mapped"
 # The window opens over the pointer, which the server keeps still until a
 # window is mapped: out with it first.
@@ -64,7 +63,7 @@ visit() {
     xdotool mousemove --sync "$x" "$y"
     wait_count "$name " "$shown" || e2e_fail "$name: no card when the pointer came back onto the same dot"
     sleep 0.4
-    "$probe" "$wid" "$shots/e2e-map-reenter-$name.png" || e2e_fail "no picture of $name"
+    e2e_x "$probe" "$wid" "$shots/e2e-map-reenter-$name.png" || e2e_fail "no picture of $name"
     # Out and back within the hide delay: the card stays.
     gone=$(count gone)
     outside
