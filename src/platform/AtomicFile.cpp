@@ -160,19 +160,10 @@ WriteOutcome replaceFile(const QString& path, QByteArrayView bytes) {
 
 WriteOutcome copyRegularFile(const QString& source, const QString& destination, std::optional<qint64> maxBytes,
                              const std::atomic<bool>* cancel) {
-    const QByteArray from = QFile::encodeName(source);
-    struct stat info {};
-    // Judged before opening: opening some devices already does something.
-    if (::stat(from.constData(), &info) != 0) return {errno, WriteStage::create};
-    if (!S_ISREG(info.st_mode)) return {kNotARegularFile, WriteStage::create};
-    const int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (in < 0) return {errno, WriteStage::create};
-    // It may have been swapped for something else since.
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(in);
-        return {kNotARegularFile, WriteStage::create};
-    }
-    if (maxBytes && info.st_size > *maxBytes) {
+    const RegularFile opened = openRegularFile(source);
+    if (opened.fd < 0) return {opened.error, WriteStage::create};
+    const int in = opened.fd;
+    if (maxBytes && opened.size > *maxBytes) {
         ::close(in);
         return {EFBIG, WriteStage::create};
     }
@@ -199,38 +190,53 @@ WriteOutcome copyRegularFile(const QString& source, const QString& destination, 
     return outcome;
 }
 
-ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
-    ReadOutcome out;
+RegularFile openRegularFile(const QString& path) {
+    RegularFile out;
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
-        out.error = errno;
-        out.missing = errno == ENOENT;
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        out.error = name.isEmpty() ? ENOENT : errno;
         return out;
     }
     if (!S_ISREG(info.st_mode)) {
-        out.notRegular = true;
+        out.error = kNotARegularFile;
         return out;
     }
-    if (info.st_size > maxBytes) {
-        out.tooLarge = true;
-        return out;
-    }
-    // Non-blocking: should a pipe have taken the file's place since the
-    // check, opening it must not wait for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         out.error = errno;
-        out.missing = errno == ENOENT;
         return out;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        out.notRegular = true;
+        ::close(fd);
+        out.error = kNotARegularFile;
+        return out;
+    }
+    out.fd = fd;
+    out.size = qint64(info.st_size);
+    return out;
+}
+
+ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
+    ReadOutcome out;
+    const RegularFile opened = openRegularFile(path);
+    if (opened.fd < 0) {
+        if (opened.error == kNotARegularFile) {
+            out.notRegular = true;
+        } else {
+            out.error = opened.error;
+            out.missing = opened.error == ENOENT;
+        }
+        return out;
+    }
+    const int fd = opened.fd;
+    if (opened.size > maxBytes) {
+        out.tooLarge = true;
         ::close(fd);
         return out;
     }
     QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size));
+    bytes.reserve(qsizetype(opened.size));
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

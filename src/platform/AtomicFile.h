@@ -57,6 +57,18 @@ struct ReadOutcome {
     bool tooLarge = false;            // larger than the bound
 };
 
+// A regular file open for reading, or why not. Every reader of a file a user
+// or a settings file names opens it here: judged before the open (opening
+// some devices already does something) and again on the open file (a pipe
+// may have taken its place meanwhile), and the open never waits for a writer.
+// Links are followed; what they lead to must be a regular file.
+struct RegularFile {
+    int fd = -1;      // the caller's to close; -1 on failure
+    qint64 size = 0;  // at the open
+    int error = 0;    // errno of the failing step, or kNotARegularFile
+};
+RegularFile openRegularFile(const QString& path);
+
 // The whole content of a regular file of at most `maxBytes`. Links are
 // followed; what they lead to must be a regular file. A pipe or device is
 // never read, and opening one never blocks.

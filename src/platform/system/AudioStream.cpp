@@ -3,8 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdint>
@@ -479,14 +480,14 @@ AudioStream::~AudioStream() = default;
 std::unique_ptr<AudioStream> AudioStream::openFile(const QString& path, QString* error) {
     // A pipe or device named by a hostile settings file would block the open
     // or never end; only a regular file is a sound file.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    const RegularFile opened = openRegularFile(path);
+    if (opened.error == kNotARegularFile) {
         *error = describeFileError(kNotARegularFile) + u'.';
         return nullptr;
     }
     auto file = std::make_unique<FileSource>();
-    file->file.setFileName(path);
-    if (!info.isFile() || !file->file.open(QIODevice::ReadOnly)) {
+    if (opened.fd < 0 || !file->file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (opened.fd >= 0) ::close(opened.fd);
         *error = tr("Die Datei kann nicht geöffnet werden.");
         return nullptr;
     }

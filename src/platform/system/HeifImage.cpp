@@ -1,11 +1,13 @@
 #include "platform/system/HeifImage.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/system/ImageFile.h"
 
 #include <libheif/heif.h>
 
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -27,18 +29,38 @@ struct OptionsFree {
     void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 
-// Opening a FIFO for reading waits for a writer, for ever if none comes;
-// a path from the settings file may name anything. Only regular files are
-// opened.
-bool isPlainFile(const QString& path) { return QFileInfo(path).isFile(); }
+// libheif reads the file as it decodes, through the device the caller opened.
+int64_t devicePosition(void* device) { return static_cast<QIODevice*>(device)->pos(); }
+int deviceRead(void* data, size_t size, void* device) {
+    auto* d = static_cast<QIODevice*>(device);
+    return d->read(static_cast<char*>(data), qint64(size)) == qint64(size) ? 0 : -1;
+}
+int deviceSeek(int64_t position, void* device) { return static_cast<QIODevice*>(device)->seek(position) ? 0 : -1; }
+heif_reader_grow_status deviceReaches(int64_t size, void* device) {
+    return size <= static_cast<QIODevice*>(device)->size() ? heif_reader_grow_status_size_reached
+                                                            : heif_reader_grow_status_size_beyond_eof;
+}
+constexpr heif_reader kDeviceReader{1, devicePosition, deviceRead, deviceSeek, deviceReaches};
+
+// A path from the settings file may name anything: it is opened only as a
+// regular file, and never waits on a pipe.
+bool openPlainFile(const QString& path, QFile& file) {
+    const RegularFile opened = openRegularFile(path);
+    if (opened.fd < 0) return false;
+    if (file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+    ::close(opened.fd);
+    return false;
+}
 
 }  // namespace
 
 bool looksLikeHeif(const QString& path) {
-    if (!isPlainFile(path)) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(64);
+    QFile file;
+    return openPlainFile(path, file) && looksLikeHeif(file);
+}
+
+bool looksLikeHeif(QIODevice& file) {
+    const QByteArray head = file.peek(64);
     if (head.size() < 12) return false;
     const heif_filetype_result kind =
         heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
@@ -46,15 +68,20 @@ bool looksLikeHeif(const QString& path) {
 }
 
 QImage readHeifImage(const QString& path, int maxSide, QSize* fullSize) {
+    QFile file;
+    if (!openPlainFile(path, file)) return {};
+    return readHeifImage(file, maxSide, fullSize);
+}
+
+QImage readHeifImage(QIODevice& file, int maxSide, QSize* fullSize) {
     // Once for the run, before the first context: the decoders register
     // themselves here, and images are read on several threads at once.
     static const bool initialised = heif_init(nullptr).code == heif_error_Ok;
     if (!initialised) return {};
+    if (file.isSequential() || !file.seek(0)) return {};
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) return {};
-    if (!isPlainFile(path)) return {};
-    const QByteArray file = QFile::encodeName(path);
-    if (heif_context_read_from_file(context.get(), file.constData(), nullptr).code != heif_error_Ok) return {};
+    if (heif_context_read_from_reader(context.get(), &kDeviceReader, &file, nullptr).code != heif_error_Ok) return {};
 
     heif_image_handle* rawHandle = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return {};

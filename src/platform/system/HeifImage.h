@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace corvane {
 // Whether the file starts like an HEIF container (an "ftyp" box naming an
 // HEIF brand), whatever its name says.
 bool looksLikeHeif(const QString& path);
+// The same for a file already open; reads nothing away (peeks).
+bool looksLikeHeif(QIODevice& file);
 
 // The primary image of an HEIF file, with the file's rotation, mirroring and
 // cropping applied, scaled down (never up) so neither side exceeds `maxSide`
@@ -19,5 +22,7 @@ bool looksLikeHeif(const QString& path);
 // was read, so that a caller can tell a photo too large to decode from a
 // broken one.
 QImage readHeifImage(const QString& path, int maxSide = 0, QSize* fullSize = nullptr);
+// The same from a file already open for reading, seekable.
+QImage readHeifImage(QIODevice& file, int maxSide = 0, QSize* fullSize = nullptr);
 
 }  // namespace corvane

@@ -4,8 +4,6 @@
 #include "platform/Text.h"
 #include "platform/system/HeifImage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -35,9 +33,9 @@ QImage premultiplied(QImage image) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void readHeif(const QString& path, int maxSide, ImageFileRead& result) {
+void readHeif(QFile& file, int maxSide, ImageFileRead& result) {
     QSize full;
-    result.image = premultiplied(readHeifImage(path, maxSide, &full));
+    result.image = premultiplied(readHeifImage(file, maxSide, &full));
     if (!result.image.isNull()) return;
     if (!full.isValid())
         result.problem = unknownFormat();
@@ -69,46 +67,30 @@ void readWithQt(QFile& file, int maxSide, ImageFileRead& result) {
 
 ImageFileRead readImageFile(const QString& path, int maxSide, qint64 maxBytes) {
     ImageFileRead result;
-    const auto nothingThere = [](int error) { return error == ENOENT || error == ENOTDIR; };
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
-    // Looked at before opening: opening some devices does something.
-    if (path.isEmpty() || ::stat(name.constData(), &info) != 0) {
-        result.missing = path.isEmpty() || nothingThere(errno);
-        if (!result.missing) result.problem = describeFileError(errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.problem = describeFileError(kNotARegularFile);
-        return result;
-    }
-    // Non-blocking, and judged again once open: a pipe put there meanwhile
-    // must not hold the reading thread (and the program's exit) for good.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        result.missing = nothingThere(errno);
-        if (!result.missing) result.problem = describeFileError(errno);
+    const RegularFile opened = openRegularFile(path);
+    if (opened.fd < 0) {
+        result.missing = opened.error == ENOENT || opened.error == ENOTDIR;
+        if (!result.missing) result.problem = describeFileError(opened.error);
         return result;
     }
     QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         result.problem = describeFileError(kNotARegularFile);
         return result;
     }
-    if (info.st_size > maxBytes) {
-        result.problem = describeTooLarge(info.st_size, maxBytes);
+    if (opened.size > maxBytes) {
+        result.problem = describeTooLarge(opened.size, maxBytes);
         return result;
     }
-    if (info.st_size == 0) {
+    if (opened.size == 0) {
         result.problem = tr("Die Datei ist leer.");
         return result;
     }
     // Qt reads no HEIF here; told by the file's start, not its name, since
     // phones also hand such photos out as ".jpg".
-    if (looksLikeHeif(path))
-        readHeif(path, maxSide, result);
+    if (looksLikeHeif(file))
+        readHeif(file, maxSide, result);
     else
         readWithQt(file, maxSide, result);
     return result;
