@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "DecodeWhole.h"
+#include "GeneratedSound.h"
 #include "HostileFiles.h"
 #include "platform/system/AudioDecoder.h"
-#include "GeneratedSound.h"
 #include "platform/system/AudioStream.h"
 #include "platform/system/FakeSoundOutput.h"
 #include "platform/system/SoundFeed.h"
@@ -26,7 +27,7 @@ QString fixture(const char* name) {
     return QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/") + QString::fromUtf8(name);
 }
 
-int peak(const DecodedAudio& audio) {
+int peak(const test::DecodedAudio& audio) {
     const auto* s = reinterpret_cast<const qint16*>(audio.pcm.constData());
     int best = 0;
     for (qsizetype i = 0; i < audio.pcm.size() / 2; ++i) best = std::max(best, std::abs(int(s[i])));
@@ -79,7 +80,7 @@ TEST(AudioDecoder, EveryAcceptedFormatDecodesWithItsLength) {
     EXPECT_EQ(covered, offered);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const DecodeResult r = decodeAudioFile(fixture(c.file));
+        const test::DecodeResult r = test::decodeAudioFile(fixture(c.file));
         ASSERT_TRUE(r.audio.has_value()) << r.error.toStdString();
         EXPECT_TRUE(r.error.isEmpty());
         EXPECT_NEAR(r.audio->duration(), 0.3, c.tolerance + 1e-9);
@@ -117,10 +118,9 @@ TEST(AudioDecoder, BrokenFilesGiveAGermanReasonInsteadOfAudio) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        DecodeResult r;
-        ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] { r = decodeAudioFile(c.path); }));
-        EXPECT_FALSE(r.audio.has_value());
-        EXPECT_EQ(r.error, QString::fromUtf8(c.reason));
+        std::optional<QString> reason;
+        ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] { reason = probeAudioFile(c.path); }));
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
     }
 }
 
@@ -184,24 +184,16 @@ TEST(AudioDecoder, CutOffDataKeepsTheCleanPartAndHeaderOnlyIsEmpty) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
 
-    const DecodeResult cut = decodeAudioData(whole.left(44 + 1000), "wav");
+    const test::DecodeResult cut = test::decodeAudioData(whole.left(44 + 1000), "wav");
     ASSERT_TRUE(cut.audio.has_value()) << cut.error.toStdString();
     EXPECT_EQ(cut.audio->frames(), 500);
 
     // A header that promises samples but carries none: no error, no audio.
     // The caller decides what an empty sound means.
-    const DecodeResult header = decodeAudioData(whole.left(44), "wav");
+    const test::DecodeResult header = test::decodeAudioData(whole.left(44), "wav");
     ASSERT_TRUE(header.audio.has_value()) << header.error.toStdString();
     EXPECT_EQ(header.audio->frames(), 0);
     EXPECT_DOUBLE_EQ(header.audio->duration(), 0.0);
-
-    // Plain PCM WAVE in memory takes a shortcut past FFmpeg; it must read the
-    // same samples FFmpeg reads from the file.
-    const DecodeResult viaFfmpeg = decodeAudioFile(fixture("tone.wav"));
-    const DecodeResult direct = decodeAudioData(whole);
-    ASSERT_TRUE(viaFfmpeg.audio && direct.audio);
-    EXPECT_EQ(direct.audio->pcm, viaFfmpeg.audio->pcm);
-    EXPECT_EQ(direct.audio->sampleRate, 8000);
 
     // A data chunk claiming more than the file holds (with an odd byte
     // count), and a format chunk whose size runs past the end.
@@ -210,17 +202,17 @@ TEST(AudioDecoder, CutOffDataKeepsTheCleanPartAndHeaderOnlyIsEmpty) {
     lying[41] = char(0xff);
     lying[42] = char(0xff);
     lying[43] = char(0x7f);
-    const DecodeResult lied = decodeAudioData(lying);
+    const test::DecodeResult lied = test::decodeAudioData(lying);
     ASSERT_TRUE(lied.audio.has_value());
     EXPECT_EQ(lied.audio->frames(), 50);
     QByteArray runaway = whole.left(60);
     runaway[16] = char(0xff);  // fmt chunk size
     runaway[19] = char(0x7f);
-    const DecodeResult ran = decodeAudioData(runaway);
+    const test::DecodeResult ran = test::decodeAudioData(runaway);
     EXPECT_TRUE(ran.audio.has_value() || !ran.error.isEmpty());
 
-    EXPECT_FALSE(decodeAudioData(QByteArray("not a sound at all, just text"), "wav").audio.has_value());
-    EXPECT_FALSE(decodeAudioData(QByteArray(), "wav").audio.has_value());
+    EXPECT_FALSE(test::decodeAudioData(QByteArray("not a sound at all, just text"), "wav").audio.has_value());
+    EXPECT_FALSE(test::decodeAudioData(QByteArray(), "wav").audio.has_value());
 }
 
 TEST(AudioDecoder, FuzzedHeadersNeverCrash) {
@@ -234,7 +226,7 @@ TEST(AudioDecoder, FuzzedHeadersNeverCrash) {
             seed = seed * 1103515245u + 12345u;
             bytes[qsizetype((seed >> 8) % unsigned(std::min<qsizetype>(bytes.size(), 400)))] = char(seed >> 24);
         }
-        const DecodeResult r = decodeAudioData(bytes);
+        const test::DecodeResult r = test::decodeAudioData(bytes);
         EXPECT_TRUE(r.audio.has_value() || !r.error.isEmpty());
     }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/system/AudioDecoder.h"
+#include "DecodeWhole.h"
 #include "services/AudioService.h"
 #include "services/BuiltInTone.h"
 
@@ -81,7 +81,7 @@ TEST(BuiltInTone, BeepsRampInAndOutOverFiveMilliseconds) {
 }
 
 TEST(BuiltInTone, OurOwnDecoderReadsIt) {
-    const DecodeResult r = decodeAudioData(builtInToneData(), "wav");
+    const test::DecodeResult r = test::decodeAudioData(builtInToneData(), "wav");
     ASSERT_TRUE(r.audio.has_value()) << r.error.toStdString();
     EXPECT_DOUBLE_EQ(r.audio->duration(), 1.6);
     EXPECT_EQ(r.audio->pcm, builtInToneData().mid(kToneHeaderSize));
