@@ -68,6 +68,11 @@ QString sound(const char* name) {
     } else if (key == u"mp3-30min") {
         recipe = {"mp3", AV_CODEC_ID_MP3, 44100, 1, 1800.0, 64000, recipe.sample};
         path = folder().filePath(QStringLiteral("dreissig.mp3"));
+    } else if (key == u"m4a-30min") {
+        // The MP4 muxer writes the index after the samples, as phones and
+        // many converters leave it: the open must seek to the end for it.
+        recipe = {"ipod", AV_CODEC_ID_AAC, 44100, 2, 1800.0, 128000, recipe.sample};
+        path = folder().filePath(QStringLiteral("dreissig.m4a"));
     } else if (key == u"wav-450mb") {
         // 44.1 kHz stereo 16-bit: 450 MB are some 44 minutes.
         recipe = {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2, 450.0 * 1024 * 1024 / 176400, 0, recipe.sample};
@@ -167,6 +172,7 @@ BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, tone, "tone")->Iterations(30)->Unit(be
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, system_oga, "system-oga")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_4min, "mp3-4min")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_30min, "mp3-30min")->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, m4a_30min, "m4a-30min")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, wav_450mb, "wav-450mb")->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // UI-thread time of play and of stop (with a fade, as an alarm starts), and
@@ -203,6 +209,7 @@ BENCHMARK_CAPTURE(BM_PlayAndStop, tone, "tone")->Iterations(50)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_PlayAndStop, system_oga, "system-oga")->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStop, mp3_4min, "mp3-4min")->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStop, mp3_30min, "mp3-30min")->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayAndStop, m4a_30min, "m4a-30min")->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStop, wav_450mb, "wav-450mb")->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The whole 30-minute file through the output as fast as it decodes, with
