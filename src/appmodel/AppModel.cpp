@@ -62,11 +62,7 @@ bool soundsDifferForPreview(const SoundSettings& a, const SoundSettings& b) {
 }
 
 const SoundSettings* soundIn(const AppSettings& settings, const SoundSlot& slot) {
-    if (slot.index < 0) return nullptr;
-    const std::size_t i = std::size_t(slot.index);
-    if (slot.kind == SoundSlot::Kind::alarm)
-        return i < settings.alarms.size() ? &settings.alarms[i].sound : nullptr;
-    return i < settings.countdowns.size() ? &settings.countdowns[i].sound : nullptr;
+    return settings.soundOf(slot.kind == SoundSlot::Kind::alarm, slot.index);
 }
 
 }  // namespace

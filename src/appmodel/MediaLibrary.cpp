@@ -19,14 +19,6 @@ namespace corvane {
 
 namespace {
 
-const SoundSettings* soundAt(const AppSettings& settings, const MediaPlace& place) {
-    if (place.index < 0) return nullptr;
-    const std::size_t i = std::size_t(place.index);
-    if (place.kind == MediaPlace::Kind::alarmSound)
-        return i < settings.alarms.size() ? &settings.alarms[i].sound : nullptr;
-    return i < settings.countdowns.size() ? &settings.countdowns[i].sound : nullptr;
-}
-
 // Every media file the settings name: dial images and own sounds.
 QStringList namedFiles(const AppSettings& settings) {
     QStringList named;
@@ -74,7 +66,7 @@ MediaLibrary::PlaceValue MediaLibrary::valueOf(const AppSettings& settings, cons
             break;
         case MediaPlace::Kind::alarmSound:
         case MediaPlace::Kind::countdownSound:
-            if (const SoundSettings* sound = soundAt(settings, place)) {
+            if (const SoundSettings* sound = settings.soundOf(place.kind == MediaPlace::Kind::alarmSound, place.index)) {
                 value.exists = true;
                 value.path = sound->customFilePath;
                 value.choice = int(sound->source);

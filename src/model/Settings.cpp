@@ -227,6 +227,13 @@ void fitToSlots(std::vector<T>& list, const std::vector<T>& defaults) {
 
 }  // namespace
 
+const SoundSettings* AppSettings::soundOf(bool alarm, int index) const {
+    if (index < 0) return nullptr;
+    const std::size_t i = std::size_t(index);
+    if (alarm) return i < alarms.size() ? &alarms[i].sound : nullptr;
+    return i < countdowns.size() ? &countdowns[i].sound : nullptr;
+}
+
 void AppSettings::normalize() {
     normalizeFontFamily();
 

@@ -296,6 +296,10 @@ struct AppSettings {
     // The repair every loaded value goes through: font, size, colour, list
     // lengths and clock identifiers.
     void normalize();
+
+    // The sound of alarm (`alarm`) or countdown number `index`; none outside
+    // the lists.
+    const SoundSettings* soundOf(bool alarm, int index) const;
     // Only the font step of the repair; the display page applies it to what
     // the user typed.
     void normalizeFontFamily();

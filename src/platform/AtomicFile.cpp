@@ -217,6 +217,17 @@ RegularFile openRegularFile(const QString& path) {
     return out;
 }
 
+int openRegularFile(const QString& path, QFile& file, qint64* size) {
+    const RegularFile opened = openRegularFile(path);
+    if (opened.fd < 0) return opened.error;
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
+        return kNotARegularFile;
+    }
+    if (size) *size = opened.size;
+    return 0;
+}
+
 ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
     ReadOutcome out;
     const RegularFile opened = openRegularFile(path);

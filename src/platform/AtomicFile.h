@@ -17,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class QFile;
+
 namespace corvane {
 
 // The steps of a replacement, in order. `close` is where a file system that
@@ -68,6 +70,9 @@ struct RegularFile {
     int error = 0;    // errno of the failing step, or kNotARegularFile
 };
 RegularFile openRegularFile(const QString& path);
+// The same into `file`, which then owns the descriptor. Returns the error
+// (0 when open); `size`, when given, receives the size at the open.
+int openRegularFile(const QString& path, QFile& file, qint64* size = nullptr);
 
 // The whole content of a regular file of at most `maxBytes`. Links are
 // followed; what they lead to must be a regular file. A pipe or device is

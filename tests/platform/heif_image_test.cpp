@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "platform/AtomicFile.h"
 #include "platform/system/HeifImage.h"
 
 using namespace corvane;
@@ -32,6 +33,17 @@ QByteArray fixtureBytes() {
     QFile f(rotatedFixture());
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
+}
+
+bool looksLikeHeif(const QString& path) {
+    QFile file;
+    // As the picture reader opens it: only a regular file, never waiting on a pipe.
+    return openRegularFile(path, file) == 0 && corvane::looksLikeHeif(file);
+}
+
+QImage readHeifImage(const QString& path, int maxSide = 0) {
+    QFile file;
+    return openRegularFile(path, file) == 0 ? corvane::readHeifImage(file, maxSide) : QImage();
 }
 
 }  // namespace

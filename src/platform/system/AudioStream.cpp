@@ -3,8 +3,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
-#include <unistd.h>
-
 #include <QFile>
 
 #include <algorithm>
@@ -480,15 +478,10 @@ AudioStream::~AudioStream() = default;
 std::unique_ptr<AudioStream> AudioStream::openFile(const QString& path, QString* error) {
     // A pipe or device named by a hostile settings file would block the open
     // or never end; only a regular file is a sound file.
-    const RegularFile opened = openRegularFile(path);
-    if (opened.error == kNotARegularFile) {
-        *error = describeFileError(kNotARegularFile) + u'.';
-        return nullptr;
-    }
     auto file = std::make_unique<FileSource>();
-    if (opened.fd < 0 || !file->file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (opened.fd >= 0) ::close(opened.fd);
-        *error = tr("Die Datei kann nicht geöffnet werden.");
+    if (const int failure = openRegularFile(path, file->file)) {
+        *error = failure == kNotARegularFile ? describeFileError(kNotARegularFile) + u'.'
+                                             : tr("Die Datei kann nicht geöffnet werden.");
         return nullptr;
     }
     if (file->file.size() == 0) {

@@ -1,11 +1,8 @@
 #include "platform/system/HeifImage.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/system/ImageFile.h"
 
 #include <libheif/heif.h>
-
-#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -42,22 +39,7 @@ heif_reader_grow_status deviceReaches(int64_t size, void* device) {
 }
 constexpr heif_reader kDeviceReader{1, devicePosition, deviceRead, deviceSeek, deviceReaches};
 
-// A path from the settings file may name anything: it is opened only as a
-// regular file, and never waits on a pipe.
-bool openPlainFile(const QString& path, QFile& file) {
-    const RegularFile opened = openRegularFile(path);
-    if (opened.fd < 0) return false;
-    if (file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
-    ::close(opened.fd);
-    return false;
-}
-
 }  // namespace
-
-bool looksLikeHeif(const QString& path) {
-    QFile file;
-    return openPlainFile(path, file) && looksLikeHeif(file);
-}
 
 bool looksLikeHeif(QIODevice& file) {
     const QByteArray head = file.peek(64);
@@ -65,12 +47,6 @@ bool looksLikeHeif(QIODevice& file) {
     const heif_filetype_result kind =
         heif_check_filetype(reinterpret_cast<const uint8_t*>(head.constData()), int(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
-}
-
-QImage readHeifImage(const QString& path, int maxSide, QSize* fullSize) {
-    QFile file;
-    if (!openPlainFile(path, file)) return {};
-    return readHeifImage(file, maxSide, fullSize);
 }
 
 QImage readHeifImage(QIODevice& file, int maxSide, QSize* fullSize) {

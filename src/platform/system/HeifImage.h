@@ -9,20 +9,19 @@ namespace corvane {
 // Photos from phones come as HEIC/HEIF, which Qt's image readers on this
 // platform do not know. These read them through libheif.
 
+// These take a file the caller opened (readImageFile opens it only when it
+// is a regular file, so nothing here ever waits on a pipe).
+
 // Whether the file starts like an HEIF container (an "ftyp" box naming an
-// HEIF brand), whatever its name says.
-bool looksLikeHeif(const QString& path);
-// The same for a file already open; reads nothing away (peeks).
+// HEIF brand), whatever its name says. Reads nothing away (peeks).
 bool looksLikeHeif(QIODevice& file);
 
 // The primary image of an HEIF file, with the file's rotation, mirroring and
 // cropping applied, scaled down (never up) so neither side exceeds `maxSide`
-// (0: no limit). A null image for a missing, broken or unsupported file.
+// (0: no limit). A null image for a broken or unsupported file.
 // `fullSize`, when given, receives the size the file claims once its header
 // was read, so that a caller can tell a photo too large to decode from a
-// broken one.
-QImage readHeifImage(const QString& path, int maxSide = 0, QSize* fullSize = nullptr);
-// The same from a file already open for reading, seekable.
+// broken one. The file must be seekable.
 QImage readHeifImage(QIODevice& file, int maxSide = 0, QSize* fullSize = nullptr);
 
 }  // namespace corvane

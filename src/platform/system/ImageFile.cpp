@@ -4,8 +4,6 @@
 #include "platform/Text.h"
 #include "platform/system/HeifImage.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QImageReader>
 #include <cerrno>
@@ -67,23 +65,18 @@ void readWithQt(QFile& file, int maxSide, ImageFileRead& result) {
 
 ImageFileRead readImageFile(const QString& path, int maxSide, qint64 maxBytes) {
     ImageFileRead result;
-    const RegularFile opened = openRegularFile(path);
-    if (opened.fd < 0) {
-        result.missing = opened.error == ENOENT || opened.error == ENOTDIR;
-        if (!result.missing) result.problem = describeFileError(opened.error);
-        return result;
-    }
     QFile file;
-    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(opened.fd);
-        result.problem = describeFileError(kNotARegularFile);
+    qint64 size = 0;
+    if (const int error = openRegularFile(path, file, &size)) {
+        result.missing = error == ENOENT || error == ENOTDIR;
+        if (!result.missing) result.problem = describeFileError(error);
         return result;
     }
-    if (opened.size > maxBytes) {
-        result.problem = describeTooLarge(opened.size, maxBytes);
+    if (size > maxBytes) {
+        result.problem = describeTooLarge(size, maxBytes);
         return result;
     }
-    if (opened.size == 0) {
+    if (size == 0) {
         result.problem = tr("Die Datei ist leer.");
         return result;
     }
