@@ -6,8 +6,10 @@
 // Samples go to a stand-in output that pulls like a sound server, so the
 // figures are the player's own on any machine, with or without a sound
 // device; where pulseaudio can run, the same again on QAudioSink and a null
-// sink of a server started here ("device" in the name). The tick asks the sound server's state every fifth second: that
-// stays far below its budget too.
+// sink of a server started here ("device" in the name).
+//
+// The tick asks the sound server's state every fifth second: that stays far
+// below its budget too.
 #include <benchmark/benchmark.h>
 
 #include "../tests/GeneratedSound.h"
@@ -241,11 +243,11 @@ void BM_LongFileMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LongFileMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_IsOutputSilent(benchmark::State& state) {
+void BM_OutputState(benchmark::State& state) {
     PulseAudio pulse;
-    for (auto _ : state) benchmark::DoNotOptimize(pulse.isOutputSilent());
+    for (auto _ : state) benchmark::DoNotOptimize(pulse.outputState());
 }
-BENCHMARK(BM_IsOutputSilent);
+BENCHMARK(BM_OutputState);
 
 }  // namespace
 

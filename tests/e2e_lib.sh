@@ -164,13 +164,13 @@ e2e_wait_window() {
 # e2e_position WID -> X,Y: where the window stands on the screen.
 e2e_position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*,[0-9-]*\).*/\1/p'; }
 
-# e2e_window_manager WM: starts the tests' small window manager, which moves
-# windows on request the way real ones do (tests/widget/drag_window_manager.cpp),
-# and waits until it runs.
+# e2e_window_manager WM [ARGS...]: starts the tests' small window manager, which
+# moves windows on request the way real ones do (tests/widget/drag_window_manager.cpp),
+# and waits until it runs. Its log is $E2E_WORK/wm.log, begun anew at each start.
 e2e_window_manager() {
     local attempt pid _
     for attempt in 1 2 3; do
-        "$1" > "$E2E_WORK/wm.log" 2>&1 &
+        "$@" > "$E2E_WORK/wm.log" 2>&1 &
         pid=$!
         e2e_track "$pid"
         for _ in $(seq 100); do

@@ -1,7 +1,6 @@
 #include "appmodel/AppModel.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <algorithm>
@@ -165,8 +164,8 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     // file the user relies on.
     if (loaded.allowsMediaCleanup()) m_media->removeUnnamedMedia();
 
-    m_media->loadDialImage();
-    m_media->loadClockImages();
+    loadDialImage();
+    loadClockImages();
 }
 
 AppModel::~AppModel() {

@@ -3,7 +3,6 @@
 // typed input and the alarm page's texts.
 
 #include <QCollator>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPointer>
 #include <algorithm>
@@ -17,7 +16,6 @@
 #include "platform/Text.h"
 #include "platform/TimeZones.h"
 #include "platform/system/AudioDecoder.h"
-#include "platform/system/ImageFile.h"
 #include "services/SystemSounds.h"
 
 namespace corvane {

@@ -88,36 +88,25 @@ void MediaLibrary::pick(const FileRequest& request, QStringView prefix, qint64 m
     // end first.
     drop(place);
     Copy& copy = m_copies[place];
-    copy.pick = ++m_lastPick;
     copy.fileName = QFileInfo(*picked).fileName();
     copy.value = valueOf(m_settings, place);
     // The service is the model's, as this library is, and runs no completion
     // once it is gone or the copy was cancelled.
     copy.cancel = m_service.importInBackground(
         *picked, prefix, maxBytes,
-        [this, place, pick = copy.pick, use = std::move(use)](const std::optional<QString>& path,
-                                                              const std::optional<QString>& failure) {
-            copyEnded(place, pick, path, failure, use);
+        [this, place, use = std::move(use)](const std::optional<QString>& path,
+                                            const std::optional<QString>& failure) {
+            copyEnded(place, path, failure, use);
         },
         std::move(probe));
     Q_EMIT importsInProgressChanged();
 }
 
-void MediaLibrary::copyEnded(const MediaPlace& place, quint64 pick, const std::optional<QString>& path,
+void MediaLibrary::copyEnded(const MediaPlace& place, const std::optional<QString>& path,
                              const std::optional<QString>& failure,
                              const std::function<void(const QString&)>& use) {
-    const auto it = m_copies.find(place);
-    const bool current = it != m_copies.end() && it->second.pick == pick;
-    // Taking the copy over now would undo what the user did since the pick.
-    const bool unchanged = current && it->second.value == valueOf(m_settings, place);
-    if (current) {
-        m_copies.erase(it);
-        Q_EMIT importsInProgressChanged();
-    }
-    if (!unchanged) {
-        if (path) m_service.removeMedia({*path});
-        return;
-    }
+    m_copies.erase(place);
+    Q_EMIT importsInProgressChanged();
     setProblem(place, path ? std::nullopt : failure);
     if (path) use(*path);
 }
@@ -163,30 +152,17 @@ void MediaLibrary::settingsChanged(const AppSettings& old) {
     if (old.useCustomDial != now.useCustomDial || old.dialImagePath != now.dialImagePath) loadDialImage();
     if (old.clocks != now.clocks) loadClockImages();
 
-    bool problemsDropped = false;
-    for (auto it = m_problems.begin(); it != m_problems.end();) {
-        if (valueOf(old, it->first) != valueOf(now, it->first)) {
-            it = m_problems.erase(it);
-            problemsDropped = true;
-        } else {
-            ++it;
-        }
-    }
-    if (problemsDropped) Q_EMIT importProblemsChanged();
+    if (std::erase_if(m_problems, [&](const auto& p) { return valueOf(old, p.first) != valueOf(now, p.first); }))
+        Q_EMIT importProblemsChanged();
 
-    // The user chose something else for the place meanwhile: the copy would
-    // only be dropped once whole.
-    bool copiesDropped = false;
-    for (auto it = m_copies.begin(); it != m_copies.end();) {
-        if (it->second.value != valueOf(now, it->first)) {
-            it->second.cancel->store(true);
-            it = m_copies.erase(it);
-            copiesDropped = true;
-        } else {
-            ++it;
-        }
-    }
-    if (copiesDropped) Q_EMIT importsInProgressChanged();
+    // The user chose something else for the place meanwhile: taking the copy
+    // over once whole would undo that.
+    const auto changedSincePick = [&](const auto& c) {
+        if (c.second.value == valueOf(now, c.first)) return false;
+        c.second.cancel->store(true);
+        return true;
+    };
+    if (std::erase_if(m_copies, changedSincePick)) Q_EMIT importsInProgressChanged();
 
     // A file replaced or cleared goes now, not at the next start.
     if (old.clocks != now.clocks || old.dialImagePath != now.dialImagePath || old.alarms != now.alarms ||

@@ -27,7 +27,6 @@
 namespace corvane {
 
 class FileChooser;
-class SettingsService;
 struct FileRequest;
 
 // Where a file is picked for: the shared dial image, one clock's own image,
@@ -129,13 +128,16 @@ private:
     };
     static PlaceValue valueOf(const AppSettings& settings, const MediaPlace& place);
 
+    // A copy under way. Whatever changes its place cancels it, and the
+    // service runs no completion for a cancelled copy (it removes the file
+    // itself), so a copy that ends is still the place's latest and the place
+    // is as it was at the pick.
     struct Copy {
-        quint64 pick = 0;
         QString fileName;
         PlaceValue value;  // at the pick
         std::shared_ptr<std::atomic<bool>> cancel;
     };
-    void copyEnded(const MediaPlace& place, quint64 pick, const std::optional<QString>& path,
+    void copyEnded(const MediaPlace& place, const std::optional<QString>& path,
                    const std::optional<QString>& failure, const std::function<void(const QString&)>& use);
     // Stops the copy, if any; true when there was one.
     bool drop(const MediaPlace& place);
@@ -149,7 +151,6 @@ private:
     FileChooser* m_chooser;
     const AppSettings& m_settings;
 
-    quint64 m_lastPick = 0;
     std::map<MediaPlace, Copy> m_copies;
     std::map<MediaPlace, QString> m_problems;
 

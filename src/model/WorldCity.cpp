@@ -5,7 +5,6 @@
 #include <locale.h>
 #include <unicode/locid.h>
 
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>

@@ -1,8 +1,9 @@
 #include "platform/TimeZones.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
@@ -72,9 +73,8 @@ QString canonicalZoneID(const QString& id) {
     static const QHash<QString, QString> links = [] {
         // A regular file only: the folder is the system's, but a FIFO there
         // would block the first lookup for good.
-        const QString path = QStringLiteral("/usr/share/zoneinfo/tzdata.zi");
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return QHash<QString, QString>();
+        QFile file;
+        if (openRegularFile(QStringLiteral("/usr/share/zoneinfo/tzdata.zi"), file) != 0) return QHash<QString, QString>();
         // The file is about 110 kB; anything far beyond is not the database.
         return zoneLinksFromZi(file.read(8 * 1024 * 1024));
     }();

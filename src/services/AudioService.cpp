@@ -171,12 +171,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     setOwner(channel, owner);
 
     if (!player->play()) {
-        playFailure_[slot(channel)] = outputFailure(player);
-        auto it = current_.find(channel);
-        detach(it->second);
-        current_.erase(it);
-        setOwner(channel, std::nullopt);
-        setLastWarning(noOutputAfter(made.warning));
+        dropRefused(current_.find(channel), false);
         return;
     }
     if (fades) player->fadeTo(target, fadeSeconds);
@@ -195,9 +190,13 @@ void AudioService::stop(AudioChannel channel) {
     setOwner(channel, std::nullopt);
 }
 
+std::map<AudioChannel, AudioService::Playback>::iterator AudioService::findSerial(quint64 serial) {
+    return std::find_if(current_.begin(), current_.end(),
+                        [serial](const auto& entry) { return entry.second.serial == serial; });
+}
+
 void AudioService::playerEnded(quint64 serial, const std::optional<QString>& failure) {
-    auto it = std::find_if(current_.begin(), current_.end(),
-                           [serial](const auto& entry) { return entry.second.serial == serial; });
+    auto it = findSerial(serial);
     if (it == current_.end()) return;  // stopped or replaced meanwhile
     const AudioChannel channel = it->first;
     playFailure_[slot(channel)].reset();
@@ -229,29 +228,24 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     SoundPlayer* player = fallback.player.get();
     current_[channel] = std::move(fallback);
     setOwner(channel, ended.owner);
-    if (!player->play()) {
-        playFailure_[slot(channel)] = outputFailure(player);
-        auto again = current_.find(channel);
-        detach(again->second);
-        current_.erase(again);
-        setOwner(channel, std::nullopt);
-        setLastWarning(noOutputAfter(reason));
-    }
+    if (!player->play()) dropRefused(current_.find(channel), false);
 }
 
 // The output turned the sound down only after play() had returned: the same
 // end as a refusal from play() itself, only later.
 void AudioService::playerRefused(quint64 serial) {
-    auto it = std::find_if(current_.begin(), current_.end(),
-                           [serial](const auto& entry) { return entry.second.serial == serial; });
-    if (it == current_.end()) return;
+    auto it = findSerial(serial);
+    if (it != current_.end()) dropRefused(it, true);
+}
+
+void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late) {
     const AudioChannel channel = it->first;
     Playback refused = std::move(it->second);
     current_.erase(it);
     detach(refused);
     playFailure_[slot(channel)] = outputFailure(refused.player.get());
     setLastWarning(noOutputAfter(refused.warning));
-    startRefused_[slot(channel)] = true;
+    startRefused_[slot(channel)] = late;
     setOwner(channel, std::nullopt);
 }
 
@@ -280,7 +274,7 @@ void AudioService::setLastWarning(const std::optional<QString>& warning) {
     Q_EMIT lastWarningChanged();
 }
 
-bool AudioService::isOutputSilent() const { return output_ && output_->isOutputSilent(); }
+bool AudioService::isOutputSilent() const { return outputState() != OutputState::audible; }
 
 OutputState AudioService::outputState() const { return output_ ? output_->outputState() : OutputState::audible; }
 

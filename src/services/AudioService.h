@@ -111,6 +111,10 @@ private:
     void detach(Playback& playback);
     void playerEnded(quint64 serial, const std::optional<QString>& failure);
     void playerRefused(quint64 serial);
+    // The output would not play `it`'s sound: the channel falls silent and
+    // keeps why; `late` when the refusal came after play() had returned.
+    void dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late);
+    std::map<AudioChannel, Playback>::iterator findSerial(quint64 serial);
     void setLastWarning(const std::optional<QString>& warning);
     QString outputFailure(const SoundPlayer* player) const;
     static std::size_t slot(AudioChannel channel) { return channel == AudioChannel::alarm ? 0 : 1; }

@@ -12,6 +12,8 @@ namespace corvane {
 
 namespace {
 
+// The program's own name, which a login entry may give instead of a path.
+constexpr char kProgramName[] = "tickora-widget";
 constexpr const char* kFamilyKey = "family";
 constexpr const char* kXKey = "x";
 constexpr const char* kYKey = "y";
@@ -86,7 +88,7 @@ bool HostSettings::startsWidget(const DesktopEntry& entry) const {
     // A bare name is looked up in the search path, as an installed
     // widget's own launcher entry names it.
     const QString name = QFileInfo(program_).fileName();
-    return !program->contains(u'/') && (*program == name || *program == QLatin1String("tickora-widget"));
+    return !program->contains(u'/') && (*program == name || *program == QLatin1String(kProgramName));
 }
 
 bool HostSettings::save(const HostState& state, QString* reason) const {
@@ -158,7 +160,7 @@ QString HostSettings::desktopExec(const QString& program) {
     // A line break cannot be quoted at all and would end the key: such a
     // path is left to the search path instead.
     if (program.isEmpty() || program.contains(u'\n') || program.contains(u'\r'))
-        return QStringLiteral("tickora-widget");
+        return QString::fromLatin1(kProgramName);
     // Quoted as an Exec argument, then escaped once more as a desktop-file
     // string; '%' would start a field code.
     QString quoted = QStringLiteral("\"");

@@ -1,6 +1,5 @@
 #include "worldmap/MapShapes.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

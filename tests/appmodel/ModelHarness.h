@@ -60,7 +60,6 @@ public:
     OutputState absent = OutputState::audible;  // noServer or noDevice: no output at all
     mutable int asked = 0;
     std::optional<std::vector<SinkInputInfo>> inputs;  // the radio's streams
-    bool isOutputSilent() const override { return outputState() != OutputState::audible; }
     OutputState outputState() const override {
         ++asked;
         if (absent != OutputState::audible) return absent;

@@ -39,7 +39,6 @@ class FakeOutput final : public AudioOutputStatus {
 public:
     bool silent = false;
     OutputState absent = OutputState::audible;  // noServer or noDevice: no output at all
-    bool isOutputSilent() const override { return silent; }
     OutputState outputState() const override {
         if (absent != OutputState::audible) return absent;
         return silent ? OutputState::muted : OutputState::audible;

@@ -181,7 +181,7 @@ public:
 class FakeAudio final : public AudioOutputStatus {
 public:
     std::optional<std::vector<SinkInputInfo>> inputs;
-    bool isOutputSilent() const override { return false; }
+    OutputState outputState() const override { return OutputState::audible; }
     std::optional<std::vector<SinkInputInfo>> sinkInputs() const override { return inputs; }
 };
 

@@ -42,10 +42,7 @@ grep -q '^move ' "$E2E_WORK/wm.log" && { cat "$E2E_WORK/wm.log" >&2; e2e_fail "t
 # the window.
 kill "$wm_pid"
 wait "$wm_pid" 2>/dev/null || true
-"$wm" --ignore-moves > "$E2E_WORK/wm-ignoring.log" 2>&1 &
-e2e_track $!
-for _ in $(seq 100); do grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" && break; sleep 0.05; done
-grep -q '^ready$' "$E2E_WORK/wm-ignoring.log" || e2e_fail "the window manager that ignores moves did not start"
+e2e_window_manager "$wm" --ignore-moves
 echo '{"WindowLeft": 100, "WindowTop": 120, "WindowWidth": 760, "WindowHeight": 460}' > "$(e2e_settings)"
 e2e_start "$E2E_WORK/ignoring.log" "$corvane"
 pid=$E2E_PID
@@ -65,8 +62,8 @@ xdotool mouseup 1
 sleep 0.5
 after=$(e2e_position "$wid")
 echo "ignored moves: dragged by 200,120 from $before to $after"
-grep -q '^move ' "$E2E_WORK/wm-ignoring.log" ||
-    { cat "$E2E_WORK/wm-ignoring.log" >&2; e2e_fail "the drag was not handed to the window manager that ignores moves"; }
+grep -q '^move ' "$E2E_WORK/wm.log" ||
+    { cat "$E2E_WORK/wm.log" >&2; e2e_fail "the drag was not handed to the window manager that ignores moves"; }
 [[ "$after" != "$before" ]] || e2e_fail "the window did not move under the window manager that ignores moves"
 e2e_stop "$pid" "$E2E_WORK/ignoring.log"
 echo "drag end-to-end: the window followed the pointer exactly, with and without a window manager, and moved under one that ignores its moves"

@@ -21,7 +21,7 @@ std::optional<QString> probeAudioFile(const QString& path) {
     // file is only checked by its header at open, so its first samples are
     // read here too. Bounded work whatever the file's length.
     constexpr qint64 kProbeFrames = 4096;
-    std::vector<qint16> buffer(std::size_t(kProbeFrames) * 8);
+    std::vector<qint16> buffer(std::size_t(kProbeFrames) * 2);  // read() gives at most two channels
     const qint64 got = stream->read(buffer.data(), kProbeFrames);
     if (got < 0) return stream->error();
     if (got == 0) return tr("Die Datei enthält keine Audiodaten.");

@@ -15,7 +15,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -342,6 +341,7 @@ struct AudioStream::Impl {
 
     bool setUpResampler(const AVFrame* f) {
         const int inChannels = f->ch_layout.nb_channels;
+        // A header that stated no rate: the first frame's own.
         if (out.sampleRate == 0) out = {f->sample_rate, std::min(inChannels, 2)};
         swr_free(&resampler);
         AVChannelLayout outLayout;
@@ -472,7 +472,10 @@ struct AudioStream::Impl {
 
 // --- public face ----------------------------------------------------------------
 
-AudioStream::AudioStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioStream::AudioStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    // Until told otherwise, read() delivers the sound as it is.
+    impl_->out = impl_->sourceFormat;
+}
 AudioStream::~AudioStream() = default;
 
 std::unique_ptr<AudioStream> AudioStream::openFile(const QString& path, QString* error) {
@@ -512,7 +515,6 @@ std::unique_ptr<AudioStream> AudioStream::openData(const QByteArray& bytes, cons
 }
 
 double AudioStream::duration() const { return impl_->duration(); }
-AudioStream::Format AudioStream::sourceFormat() const { return impl_->sourceFormat; }
 
 void AudioStream::setOutputFormat(Format format) {
     if (format.sampleRate == impl_->out.sampleRate && format.channels == impl_->out.channels) return;
@@ -523,14 +525,9 @@ void AudioStream::setOutputFormat(Format format) {
     swr_free(&impl_->resampler);
 }
 
-AudioStream::Format AudioStream::outputFormat() const {
-    return impl_->out.sampleRate > 0 ? impl_->out : impl_->sourceFormat;
-}
+AudioStream::Format AudioStream::outputFormat() const { return impl_->out; }
 
-qint64 AudioStream::read(qint16* out, qint64 frames) {
-    if (impl_->out.sampleRate == 0) impl_->out = impl_->sourceFormat;
-    return impl_->read(out, frames);
-}
+qint64 AudioStream::read(qint16* out, qint64 frames) { return impl_->read(out, frames); }
 
 bool AudioStream::rewind() { return impl_->rewind(); }
 const QString& AudioStream::error() const { return impl_->error; }

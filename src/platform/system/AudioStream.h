@@ -34,10 +34,9 @@ public:
     // does not say, the length of what the first frame holds. 0 for a sound
     // without a single sample.
     double duration() const;
-    // The sound's own rate, and its channels with surround counted as two.
-    Format sourceFormat() const;
     // Converts to this rate and channel count from now on (surround is mixed
-    // down). Until called, read() delivers the source format.
+    // down). Until called, read() delivers the sound's own rate, and its
+    // channels with surround counted as two.
     void setOutputFormat(Format format);
     Format outputFormat() const;
 

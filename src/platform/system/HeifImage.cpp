@@ -4,7 +4,6 @@
 
 #include <libheif/heif.h>
 
-#include <QFile>
 #include <algorithm>
 #include <climits>
 #include <memory>

@@ -3,7 +3,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -17,7 +16,7 @@ bool outputIsSilent(bool muted, std::uint32_t maxVolume) {
 namespace {
 // The sink a sound server makes up when it has no device of its own, the
 // "Dummy Output": whatever plays there is heard nowhere.
-bool isStandInSink(const char* name) { return name && std::strcmp(name, "auto_null") == 0; }
+constexpr std::string_view kStandInSink = "auto_null";
 
 // A server started later is found within a second: the model's next
 // five-second check sees it, or at worst the one after.
@@ -149,7 +148,7 @@ struct PulseAudio::Impl {
     }
 
     void querySink() {
-        if (defaultSink.empty() || isStandInSink(defaultSink.c_str())) {
+        if (defaultSink.empty() || defaultSink == kStandInSink) {
             std::lock_guard lock(mutex);
             sinkKnown = true;
             haveSink = false;
@@ -244,8 +243,6 @@ PulseAudio& PulseAudio::shared() {
     static PulseAudio instance;
     return instance;
 }
-
-bool PulseAudio::isOutputSilent() const { return outputState() != OutputState::audible; }
 
 OutputState PulseAudio::outputState() const {
     std::lock_guard lock(d->mutex);

@@ -33,10 +33,8 @@ public:
     virtual ~AudioOutputStatus() = default;
     // Nothing played now would be heard: the default output is muted or
     // below 1 % volume, or there is no output at all.
-    virtual bool isOutputSilent() const = 0;
-    virtual OutputState outputState() const {
-        return isOutputSilent() ? OutputState::muted : OutputState::audible;
-    }
+    bool isOutputSilent() const { return outputState() != OutputState::audible; }
+    virtual OutputState outputState() const = 0;
     // The streams now playing or paused; nullopt while no server answers.
     virtual std::optional<std::vector<SinkInputInfo>> sinkInputs() const = 0;
 };
@@ -62,7 +60,6 @@ public:
     // The program's one connection, made on first use.
     static PulseAudio& shared();
 
-    bool isOutputSilent() const override;
     OutputState outputState() const override;
     std::optional<std::vector<SinkInputInfo>> sinkInputs() const override;
     // The server answered and the cache holds its state.

@@ -181,8 +181,9 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     connect(&model_, &AppModel::clockImagesChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::importProblemsChanged, this, &ClockDesignPanel::refresh);
     connect(&model_, &AppModel::importsInProgressChanged, this, &ClockDesignPanel::refresh);
-    // A local clock's title names the system's zone.
-    connect(&model_, &AppModel::localZoneChanged, this, &ClockDesignPanel::refresh);
+    // A local clock's title names the system's zone; the previews follow the
+    // zone themselves.
+    connect(&model_, &AppModel::localZoneChanged, this, [this] { header_->setText(headerText()); });
     connect(&model_, &AppModel::themeChanged, colorButton_, qOverload<>(&QWidget::update));
     refresh();
 }

@@ -37,11 +37,11 @@ std::optional<DialTime> ZoneSeconds::advance() {
 }
 
 DialPreview::DialPreview(AppModel& model, double side, QWidget* parent)
-    : QWidget(parent), model_(model), side_(side), seconds_(model) {
+    : QWidget(parent), side_(side), seconds_(model) {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&model_, &AppModel::nowChanged, this, &DialPreview::follow);
-    connect(&model_, &AppModel::localZoneChanged, this, [this] {
+    connect(&model, &AppModel::nowChanged, this, &DialPreview::follow);
+    connect(&model, &AppModel::localZoneChanged, this, [this] {
         if (seconds_.followSystemZone()) follow();
     });
     follow();

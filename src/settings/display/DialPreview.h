@@ -87,7 +87,6 @@ protected:
 private:
     void follow();
 
-    AppModel& model_;
     double side_;
     Look look_;
     ZoneSeconds seconds_;
