@@ -103,6 +103,17 @@ e2e_start() {
     done
 }
 
+# e2e_keep_libraries_loaded SHIM: programs started from here on keep every
+# library they load until they end (SHIM is the keep_libraries_loaded test
+# library), so that in the sanitizer build the leak check at exit still sees
+# what a GL driver's globals hold; Qt's Wayland platform loads one.
+e2e_keep_libraries_loaded() {
+    [[ -f "$1" ]] || e2e_fail "no library $1"
+    export LD_PRELOAD="$1${LD_PRELOAD:+:$LD_PRELOAD}"
+    # The sanitizer runtime then no longer comes first, which it checks.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+}
+
 # e2e_setup [WIDTHxHEIGHT]
 e2e_setup() {
     local screen=${1:-1280x800}
