@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
-
+#include <libheif/heif.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "platform/AtomicFile.h"
 #include "platform/system/HeifImage.h"
@@ -98,4 +103,91 @@ TEST(HeifImage, BrokenOrForeignFilesGiveNoImage) {
         EXPECT_EQ(looksLikeHeif(c.path), c.heifLike);
         EXPECT_TRUE(readHeifImage(c.path).isNull());
     }
+}
+
+namespace {
+
+constexpr char kProbeFile[] = "CORVANE_HEIF_PROBE";
+
+// A photo of `side` × `side` pixels, written with libheif's HEVC encoder;
+// false when it has none.
+bool writeLargeHeic(const QString& path, int side) {
+    heif_init(nullptr);
+    heif_context* context = heif_context_alloc();
+    heif_image* image = nullptr;
+    heif_image_create(side, side, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, side, side, 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = plane + qsizetype(y) * stride + x * 3;
+            p[0] = y < side / 2 ? 220 : 20;
+            p[1] = 20;
+            p[2] = y < side / 2 ? 20 : 220;
+        }
+    heif_encoder* encoder = nullptr;
+    bool written =
+        heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok;
+    if (written) {
+        heif_encoder_set_lossy_quality(encoder, 30);
+        heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
+        written =
+            heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
+            heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+        heif_encoder_release(encoder);
+    }
+    heif_image_release(image);
+    heif_context_free(context);
+    return written;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// Run alone in a process of its own by the test below: how far one read of a
+// large photo raises the process's peak memory.
+TEST(HeifImage, PeakMemoryOfOneRead) {
+    const QString path = qEnvironmentVariable(kProbeFile);
+    if (path.isEmpty()) GTEST_SKIP() << "run by HeifImage.ALargePhotoIsHeldOnceWhileItIsRead";
+    // Loads the decoder and warms Qt's scaling up before the measure.
+    ASSERT_FALSE(readHeifImage(rotatedFixture(), 32).isNull());
+    const long before = peakKilobytes();
+    const QImage image = readHeifImage(path, 256);
+    const long after = peakKilobytes();
+    ASSERT_EQ(image.size(), QSize(256, 256));
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(reddish(image.pixel(128, 32)));
+    EXPECT_TRUE(bluish(image.pixel(128, 224)));
+    std::printf("peak-rise-kb=%ld\n", after - before);
+}
+
+// The decoder's picture is the one whole copy a read holds: scaled from
+// where it lies, not copied first and converted again for the scaling (three
+// times the picture, 3 GB for one of 16384 × 16384).
+TEST(HeifImage, ALargePhotoIsHeldOnceWhileItIsRead) {
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("gross.heic"));
+    constexpr int kSide = 4096;
+    if (!writeLargeHeic(photo, kSide)) GTEST_SKIP() << "libheif has no HEVC encoder here";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kProbeFile), photo);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=HeifImage.PeakMemoryOfOneRead")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
+    const QRegularExpressionMatch rise =
+        QRegularExpression(QStringLiteral("peak-rise-kb=(\\d+)")).match(output);
+    ASSERT_TRUE(rise.hasMatch()) << output.toStdString();
+    const double wholes = rise.captured(1).toDouble() / (double(kSide) * kSide * 4 / 1024);
+    // The decoder's own planes and its RGBA picture come to about 1.5 of it.
+    EXPECT_LT(wholes, 2.2) << "the read held the picture " << wholes << " times";
 }
