@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <libheif/heif.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -108,44 +109,50 @@ TEST(HeifImage, BrokenOrForeignFilesGiveNoImage) {
 namespace {
 
 constexpr char kProbeFile[] = "CORVANE_HEIF_PROBE";
-
-// A photo of `side` × `side` pixels, written with libheif's HEVC encoder;
-// false when it has none.
-bool writeLargeHeic(const QString& path, int side) {
-    heif_init(nullptr);
-    heif_context* context = heif_context_alloc();
-    heif_image* image = nullptr;
-    heif_image_create(side, side, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
-    heif_image_add_plane(image, heif_channel_interleaved, side, side, 8);
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            uint8_t* p = plane + qsizetype(y) * stride + x * 3;
-            p[0] = y < side / 2 ? 220 : 20;
-            p[1] = 20;
-            p[2] = y < side / 2 ? 20 : 220;
-        }
-    heif_encoder* encoder = nullptr;
-    bool written =
-        heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok;
-    if (written) {
-        heif_encoder_set_lossy_quality(encoder, 30);
-        heif_encoder_set_parameter_string(encoder, "preset", "ultrafast");
-        written =
-            heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
-            heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
-        heif_encoder_release(encoder);
-    }
-    heif_image_release(image);
-    heif_context_free(context);
-    return written;
-}
+constexpr char kProbeDecoderOnly[] = "CORVANE_HEIF_PROBE_DECODER_ONLY";
 
 long peakKilobytes() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// What libheif alone holds to decode the file into RGBA, as the reader asks
+// it to: the least any read can hold.
+void decodeOnly(const QString& path) {
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    heif_decoding_options* options = heif_decoding_options_alloc();
+    options->convert_hdr_to_8bit = 1;
+    ASSERT_EQ(heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr).code,
+              heif_error_Ok);
+    ASSERT_EQ(heif_context_get_primary_image_handle(context, &handle).code, heif_error_Ok);
+    ASSERT_EQ(
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options).code,
+        heif_error_Ok);
+    heif_image_release(image);
+    heif_decoding_options_free(options);
+    heif_image_handle_release(handle);
+    heif_context_free(context);
+}
+
+// How far one read in a process of its own raised its peak memory, in kB.
+long peakRiseInChild(const QString& photo, bool decoderOnly) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kProbeFile), photo);
+    if (decoderOnly) environment.insert(QString::fromLatin1(kProbeDecoderOnly), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=HeifImage.PeakMemoryOfOneRead")});
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const QRegularExpressionMatch rise =
+        QRegularExpression(QStringLiteral("peak-rise-kb=(\\d+)")).match(output);
+    EXPECT_TRUE(rise.hasMatch()) << output.toStdString();
+    return rise.hasMatch() ? rise.captured(1).toLong() : 0;
 }
 
 }  // namespace
@@ -158,36 +165,28 @@ TEST(HeifImage, PeakMemoryOfOneRead) {
     // Loads the decoder and warms Qt's scaling up before the measure.
     ASSERT_FALSE(readHeifImage(rotatedFixture(), 32).isNull());
     const long before = peakKilobytes();
-    const QImage image = readHeifImage(path, 256);
-    const long after = peakKilobytes();
-    ASSERT_EQ(image.size(), QSize(256, 256));
-    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-    EXPECT_TRUE(reddish(image.pixel(128, 32)));
-    EXPECT_TRUE(bluish(image.pixel(128, 224)));
-    std::printf("peak-rise-kb=%ld\n", after - before);
+    if (qEnvironmentVariableIsSet(kProbeDecoderOnly)) {
+        decodeOnly(path);
+    } else {
+        const QImage image = readHeifImage(path, 256);
+        ASSERT_EQ(image.size(), QSize(256, 256));
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_TRUE(reddish(image.pixel(128, 32)));
+        EXPECT_TRUE(bluish(image.pixel(128, 224)));
+    }
+    std::printf("peak-rise-kb=%ld\n", peakKilobytes() - before);
 }
 
-// The decoder's picture is the one whole copy a read holds: scaled from
-// where it lies, not copied first and converted again for the scaling (three
-// times the picture, 3 GB for one of 16384 × 16384).
+// Besides what libheif needs to decode it, a read holds no second copy of
+// the picture: it is scaled from where the decoder left it, not copied first
+// and converted again for the scaling (1 GB each for a 16384 × 16384 photo).
 TEST(HeifImage, ALargePhotoIsHeldOnceWhileItIsRead) {
-    QTemporaryDir dir;
-    const QString photo = dir.filePath(QStringLiteral("gross.heic"));
-    constexpr int kSide = 4096;
-    if (!writeLargeHeic(photo, kSide)) GTEST_SKIP() << "libheif has no HEVC encoder here";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kProbeFile), photo);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HeifImage.PeakMemoryOfOneRead")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
-    ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-    const QRegularExpressionMatch rise =
-        QRegularExpression(QStringLiteral("peak-rise-kb=(\\d+)")).match(output);
-    ASSERT_TRUE(rise.hasMatch()) << output.toStdString();
-    const double wholes = rise.captured(1).toDouble() / (double(kSide) * kSide * 4 / 1024);
-    // The decoder's own planes and its RGBA picture come to about 1.5 of it.
-    EXPECT_LT(wholes, 2.2) << "the read held the picture " << wholes << " times";
+    // 4096 x 4096, red over blue (tools/heic-fixture): 64 MB of RGBA.
+    const QString photo = QStringLiteral(CORVANE_TEST_DATA "/platform/fixtures/large-4096.heic");
+    const double whole = 4096.0 * 4096 * 4 / 1024;
+    const long decoder = peakRiseInChild(photo, true);
+    const long read = peakRiseInChild(photo, false);
+    ASSERT_GT(decoder, whole / 2) << "the decoder's own picture did not show";
+    EXPECT_LT((read - decoder) / whole, 0.5)
+        << "the read held " << (read - decoder) / whole << " pictures more than the decoder";
 }
