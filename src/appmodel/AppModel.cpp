@@ -281,9 +281,13 @@ void AppModel::saveNow() {
     }
     QPointer<AppModel> self(this);
     const bool userChange = std::exchange(m_userChangePending, false);
-    m_settingsService->writeAndNotify(data, [self, userChange](bool ok, const std::optional<QString>& message) {
-        if (self) self->saveCompleted(ok, message, userChange);
-    });
+    const quint64 handed = m_media->settingsHanded(m_settings);
+    m_settingsService->writeAndNotify(
+        data, [self, userChange, handed](bool ok, const std::optional<QString>& message) {
+            if (!self) return;
+            self->saveCompleted(ok, message, userChange);
+            if (ok) self->m_media->settingsWritten(handed);
+        });
 }
 
 void AppModel::saveCompleted(bool ok, const std::optional<QString>& message, bool carriedUserChange) {
@@ -320,9 +324,22 @@ void AppModel::shutdown() {
     stopAlarmChannel();
     m_audio->stop(kPreview);
 
-    // A refresh still waiting would otherwise never reach the widget.
-    if (m_widgetTimer->isActive()) writeWidgetSnapshot();
-    if (!m_settingsService->save(m_settings)) {
+    // A refresh still waiting would otherwise never reach the widget, nor
+    // would the reload of one still on its way to the disk: the event loop
+    // that would hear of it is over.
+    const bool refreshPending = m_widgetTimer->isActive() || m_widgetWriteAgain;
+    m_widgetTimer->stop();
+    m_widgetWriteAgain = false;
+    if (m_widgetWrite) {
+        m_settingsService->waitUntilIdle();
+        widgetSnapshotWritten();
+    }
+    if (refreshPending) widgetWriteEnded(WidgetSnapshot::write(makeWidgetSnapshot(), m_paths));
+
+    const quint64 handed = m_media->settingsHanded(m_settings);
+    if (m_settingsService->save(m_settings)) {
+        m_media->settingsWritten(handed);
+    } else {
         logFailureAtQuit(
             m_settingsService->lastError().value_or(tr("Einstellungen konnten nicht gespeichert werden.")));
     }
@@ -721,7 +738,32 @@ WidgetSnapshot AppModel::makeWidgetSnapshot() const {
 
 void AppModel::writeWidgetSnapshot() {
     m_widgetTimer->stop();
-    const WidgetSnapshot::WriteResult result = WidgetSnapshot::write(makeWidgetSnapshot(), m_paths);
+    // One write at a time, on the settings' write queue: a slow or network
+    // home must not stall the clock, and on a disk slower than the changes
+    // come only the latest snapshot is worth writing.
+    if (m_widgetWrite) {
+        m_widgetWriteAgain = true;
+        return;
+    }
+    auto write = std::make_shared<WidgetSnapshot::WriteResult>();
+    m_widgetWrite = write;
+    QPointer<AppModel> self(this);
+    auto work = [write, snapshot = makeWidgetSnapshot(), paths = m_paths] {
+        *write = WidgetSnapshot::write(snapshot, paths);
+    };
+    m_settingsService->runOnWriteQueue(std::move(work), [self, write] {
+        // Already handled when the shutdown waited for it.
+        if (self && self->m_widgetWrite == write) self->widgetSnapshotWritten();
+    });
+}
+
+void AppModel::widgetSnapshotWritten() {
+    const std::shared_ptr<WidgetSnapshot::WriteResult> write = std::exchange(m_widgetWrite, nullptr);
+    widgetWriteEnded(*write);
+    if (std::exchange(m_widgetWriteAgain, false) && !m_shuttingDown) writeWidgetSnapshot();
+}
+
+void AppModel::widgetWriteEnded(const WidgetSnapshot::WriteResult& result) {
     if (result.status == WidgetSnapshot::WriteResult::Status::failed) {
         // The dusk alone retries every few minutes: one line per new cause.
         if (result.message != m_widgetWriteFailure) logFailure(result.message);
@@ -729,6 +771,7 @@ void AppModel::writeWidgetSnapshot() {
         return;
     }
     m_widgetWriteFailure.clear();
+    // Only now is the new file there for the widget to read.
     if (result) m_widgetReload->reloadTimelines(QString::fromLatin1(kWidgetKind));
 }
 

@@ -498,6 +498,8 @@ private:
 
     void saveNow();
     void saveCompleted(bool ok, const std::optional<QString>& message, bool carriedUserChange);
+    void widgetSnapshotWritten();
+    void widgetWriteEnded(const WidgetSnapshot::WriteResult& result);
     void setSaveStatusText(const std::optional<QString>& text);
     void updateGreeting();
     void runPerSecondWork(const QDateTime& now, int second);
@@ -549,6 +551,10 @@ private:
     std::unique_ptr<OneShotTimer> m_saveTimer;
     std::unique_ptr<OneShotTimer> m_widgetTimer;
     QString m_widgetWriteFailure;  // last cause logged, so a lasting one is logged once
+    // The snapshot write on the queue, if any, and whether a newer snapshot
+    // waits for it to end.
+    std::shared_ptr<WidgetSnapshot::WriteResult> m_widgetWrite;
+    bool m_widgetWriteAgain = false;
 
     qint64 m_lastSecond = -1;  // whole epoch second of the last tick
     bool m_systemIsLight = true;

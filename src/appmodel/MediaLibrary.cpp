@@ -164,10 +164,34 @@ void MediaLibrary::settingsChanged(const AppSettings& old) {
     };
     if (std::erase_if(m_copies, changedSincePick)) Q_EMIT importsInProgressChanged();
 
-    // A file replaced or cleared goes now, not at the next start.
+    // A file replaced or cleared goes in this run, not at the next start,
+    // but only once the settings on disk no longer name it.
     if (old.clocks != now.clocks || old.dialImagePath != now.dialImagePath || old.alarms != now.alarms ||
-        old.countdowns != now.countdowns)
-        m_service.removeMedia(namedFiles(old), namedFiles(now));
+        old.countdowns != now.countdowns) {
+        const QStringList named = namedFiles(now);
+        for (const QString& path : namedFiles(old))
+            if (!named.contains(path)) m_unnamed.insert(path);
+        for (const QString& path : named) m_unnamed.remove(path);
+    }
+}
+
+quint64 MediaLibrary::settingsHanded(const AppSettings& settings) {
+    m_handedNames = namedFiles(settings);
+    return ++m_handed;
+}
+
+void MediaLibrary::settingsWritten(quint64 handed) {
+    // A later write may still name a file this one dropped; its own
+    // completion decides then.
+    if (handed != m_handed || m_unnamed.isEmpty()) return;
+    const QStringList now = namedFiles(m_settings);
+    const QStringList gone(m_unnamed.begin(), m_unnamed.end());
+    m_service.removeMedia(gone, m_handedNames + now);
+    // What the file on disk names stays noted until settings without it
+    // follow; what the settings name again is no longer unnamed.
+    m_unnamed.clear();
+    for (const QString& path : gone)
+        if (m_handedNames.contains(path) && !now.contains(path)) m_unnamed.insert(path);
 }
 
 void MediaLibrary::removeUnnamedMedia() {
@@ -246,31 +270,57 @@ void MediaLibrary::setDialImageFailed(bool failed) {
     Q_EMIT dialImageChanged();
 }
 
-void MediaLibrary::loadClockImages() {
+namespace {
+
+// The paths of the clocks' own images.
+QSet<QString> clockImagePaths(const AppSettings& settings) {
     QSet<QString> paths;
-    for (const ClockEntry& clock : m_settings.clocks)
+    for (const ClockEntry& clock : settings.clocks)
         if (clock.dialImagePath) paths.insert(*clock.dialImagePath);
+    return paths;
+}
+
+}  // namespace
+
+void MediaLibrary::loadClockImages() {
+    const QSet<QString> paths = clockImagePaths(m_settings);
+    std::erase_if(m_clockImages, [&](const auto& entry) { return !paths.contains(entry.first); });
+    std::erase_if(m_clockImageFailures, [&](const auto& entry) { return !paths.contains(entry.first); });
     const int maxSide = maxDialImageSide();
     for (const QString& path : paths) {
         if (m_clockImages.count(path) || m_clockImagesLoading.contains(path)) continue;
         m_clockImagesLoading.insert(path);
+        std::optional<FileStamp> failed;
+        if (const auto it = m_clockImageFailures.find(path); it != m_clockImageFailures.end())
+            failed = it->second;
         QPointer<MediaLibrary> self(this);
-        QThreadPool::globalInstance()->start([self, path, maxSide]() mutable {
-            QImage image = decodeDialImage(path, maxSide);
+        // The look at the file happens there too: a slow disk must not stall
+        // the edit.
+        QThreadPool::globalInstance()->start([self, path, maxSide, failed]() mutable {
+            const FileStamp file = stampOf(path);
+            const bool same = failed && *failed == file;
+            QImage image = same ? QImage() : decodeDialImage(path, maxSide);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self = std::move(self), path, image = std::move(image)] {
-                    if (self) self->clockImageDecoded(path, image);
+                [self = std::move(self), path, image = std::move(image), file, same] {
+                    if (self) self->clockImageDecoded(path, image, file, same);
                 },
                 Qt::QueuedConnection);
         });
     }
 }
 
-void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image) {
+void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image, const FileStamp& file,
+                                     bool same) {
     m_clockImagesLoading.remove(path);
-    // A failed decode stores nothing, so the next call tries again.
-    if (image.isNull()) return;
+    // No clock shows it any more: keeping it would only hold its memory.
+    if (!clockImagePaths(m_settings).contains(path)) return;
+    if (same) return;
+    if (image.isNull()) {
+        m_clockImageFailures[path] = file;
+        return;
+    }
+    m_clockImageFailures.erase(path);
     m_clockImages[path] = image;
     Q_EMIT clockImagesChanged(path);
 }

@@ -5,7 +5,7 @@
 // still as it was at the pick is taken over, so a copy that ends late never
 // undoes what the user did meanwhile. It keeps why a pick failed, which
 // copies are under way, the decoded dial images, and removes the media files
-// that no setting names any more.
+// that no setting names any more once settings without them are on disk.
 //
 // Main thread only; the model owns it and tells it of every settings change.
 
@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <atomic>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "model/Settings.h"
 #include "model/SettingsService.h"
+#include "platform/AtomicFile.h"
 
 namespace corvane {
 
@@ -78,8 +80,18 @@ public:
 
     // Follows a change of the settings from `old`: drops the problems and
     // the copies of places that changed, loads the dial images now wanted,
-    // and removes the copies no setting names any more.
+    // and notes the copies no setting names any more. Those go once settings
+    // that do not name them are on disk (settingsWritten): until then the
+    // settings file names them, and a kill would leave it naming a file
+    // that is gone, while the new choice's file goes at the next start as
+    // one nothing names.
     void settingsChanged(const AppSettings& old);
+    // The model hands `settings` to the write queue; the number stands for
+    // that write in settingsWritten().
+    quint64 settingsHanded(const AppSettings& settings);
+    // The write `handed` is on disk. When no later one is under way, the
+    // copies that neither it nor the settings now name go.
+    void settingsWritten(quint64 handed);
     // At start-up, when the settings name every file the user relies on:
     // removes every imported file they do not name.
     void removeUnnamedMedia();
@@ -145,7 +157,9 @@ private:
     void setDialImage(std::optional<QImage> image);
     void setDialImageFailed(bool failed);
     void dialImageDecoded(const QString& path, const QImage& image, const QString& problem);
-    void clockImageDecoded(const QString& path, const QImage& image);
+    // `file` is the file as it was read; `same` says it is still the one
+    // that failed before, and was not read again.
+    void clockImageDecoded(const QString& path, const QImage& image, const FileStamp& file, bool same);
 
     SettingsService& m_service;
     FileChooser* m_chooser;
@@ -154,12 +168,22 @@ private:
     std::map<MediaPlace, Copy> m_copies;
     std::map<MediaPlace, QString> m_problems;
 
+    // Copies a change stopped naming, by path, that wait for settings on
+    // disk that do not name them either.
+    QSet<QString> m_unnamed;
+    quint64 m_handed = 0;       // the latest write handed to the queue
+    QStringList m_handedNames;  // the files its settings name
+
     std::optional<QImage> m_dialImage;
     std::optional<QString> m_dialImageLoadedPath;
     bool m_dialImageFailed = false;  // the file at m_dialImageLoadedPath decoded to nothing
     QString m_dialImageProblem;      // why, when something is there; empty when nothing is
+    // Only the images some clock shows: each is a whole decoded picture.
     std::map<QString, QImage> m_clockImages;
     QSet<QString> m_clockImagesLoading;
+    // The files that gave no image, as they were then: read again only once
+    // they changed, not at every edit of the clock list.
+    std::map<QString, FileStamp> m_clockImageFailures;
 };
 
 }  // namespace corvane

@@ -1,9 +1,6 @@
 #include "model/SettingsCodec.h"
 
-#include "model/JsonLimits.h"
-#include "model/JsonParse.h"
-#include "platform/TimeZones.h"
-
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +11,12 @@
 #include <variant>
 #include <vector>
 
+#include "model/JsonLimits.h"
+#include "model/JsonParse.h"
 #include "model/Rgb.h"
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
+#include "platform/TimeZones.h"
 #include "platform/Uuid.h"
 
 namespace corvane {
@@ -521,7 +522,7 @@ void setError(QString* error, const QString& text) {
 
 std::optional<SettingsDecodeResult> decodeSettings(const QByteArray& json, QString* error) {
     if (json.size() > kMaxSettingsFileBytes) {
-        setError(error, tr("Die Datei ist zu groß (%1 Bytes).").arg(json.size()));
+        setError(error, describeTooLargeInBrackets(json.size(), kMaxSettingsFileBytes));
         return std::nullopt;
     }
     if (!jsonNestingWithin(json, kMaxSettingsNesting)) {
@@ -531,7 +532,11 @@ std::optional<SettingsDecodeResult> decodeSettings(const QByteArray& json, QStri
     try {
         std::variant<InJson, JsonSyntaxError> parsed = parseJson(json);
         if (const auto* failure = std::get_if<JsonSyntaxError>(&parsed)) {
-            setError(error, tr("Kein gültiges JSON (bei Byte %1).").arg(qulonglong(failure->byte)));
+            // Without brackets of its own: the load message puts it in brackets.
+            setError(
+                error,
+                tr("Kein gültiges JSON, Fehler bei Byte %1.")
+                    .arg(QLocale(QLocale::German, QLocale::Germany).toString(qulonglong(failure->byte))));
             return std::nullopt;
         }
         const InJson& root = std::get<InJson>(parsed);

@@ -205,7 +205,7 @@ SettingsLoadResult SettingsService::load() {
                     tr("Die Verknüpfung führt zu einer Datei, die keine Einstellungen von Corvane enthält");
             }
         } else if (read.tooLarge) {
-            reason = tr("Die Datei ist zu groß (%1 Bytes).").arg(QFileInfo(path).size());
+            reason = describeTooLargeInBrackets(QFileInfo(path).size(), kMaxSettingsFileBytes);
         } else if (read.missing && S_ISLNK(entry.st_mode)) {
             reason = tr("Die Verknüpfung führt ins Leere");
         } else if (read.notRegular) {
@@ -225,10 +225,16 @@ SettingsLoadResult SettingsService::load() {
     QString message =
         tr("Die Einstellungen konnten nicht geladen werden (%1). Es werden Standardwerte verwendet.")
             .arg(asClause(reason));
-    if (setAside && !backUpDamagedFile()) {
-        m_protectDamagedFile = true;
-        message += u' ' + tr("Die beschädigte Datei konnte nicht gesichert werden und wird bis zum nächsten "
-                             "Start nicht überschrieben; Änderungen werden so lange nicht gespeichert.");
+    if (setAside) {
+        if (backUpDamagedFile()) {
+            // The user's settings are not lost, and this is where to look.
+            message += u' ' + tr("Die Datei wurde als „%1“ aufbewahrt.").arg(backupFileName());
+        } else {
+            m_protectDamagedFile = true;
+            message +=
+                u' ' + tr("Die beschädigte Datei konnte nicht gesichert werden und wird bis zum nächsten "
+                          "Start nicht überschrieben; Änderungen werden so lange nicht gespeichert.");
+        }
     }
     setLastError(message);
     return result;
@@ -297,18 +303,29 @@ bool SettingsService::save(const AppSettings& settings) {
 }
 
 void SettingsService::writeAndNotify(QByteArray data, WriteCompletion completion) {
-    enqueue([this, data = std::move(data), completion = std::move(completion)]() mutable {
-        const bool ok = write(data);
-        std::optional<QString> message = lastError();
-        if (!completion) return;
+    struct Outcome {
+        bool ok = false;
+        std::optional<QString> message;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    runOnWriteQueue(
+        [this, data = std::move(data), outcome] {
+            outcome->ok = write(data);
+            // Read here: the next write may change it before the completion runs.
+            outcome->message = lastError();
+        },
+        [outcome, completion = std::move(completion)] {
+            if (completion) completion(outcome->ok, outcome->message);
+        });
+}
+
+void SettingsService::runOnWriteQueue(std::function<void()> work, std::function<void()> done) {
+    enqueue([this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        if (!done) return;
         // Queued to this object: runs on its (the main) thread, and never
         // after the service is gone.
-        QMetaObject::invokeMethod(
-            this,
-            [ok, message = std::move(message), completion = std::move(completion)] {
-                completion(ok, message);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
     });
 }
 

@@ -82,6 +82,12 @@ public:
     // of that very write.
     void writeAndNotify(QByteArray data, WriteCompletion completion);
 
+    // Runs `work` on the write queue, after everything queued before it, and
+    // then `done` on this object's thread; `done` never runs once the service
+    // is gone. For the other files the program writes: no window may wait
+    // for a slow disk.
+    void runOnWriteQueue(std::function<void()> work, std::function<void()> done);
+
     static constexpr qint64 kNoSizeBound = std::numeric_limits<qint64>::max();
 
     // Copies a picked file into the media folder under a new name built from

@@ -34,20 +34,57 @@ constexpr char kTemporaryInfix[] = ".tmp.";
 constexpr int kTemporaryTagLength = 6;
 constexpr char kTagAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::mutex g_gateMutex;
-std::condition_variable g_gateWake;
-bool g_gateShut = false;
-int g_gateWaiting = 0;
+// Where a test holds the work of other threads (testing::ScopedCopyGate and
+// ScopedWriteGate).
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool shut = false;
+    int waiting = 0;
+    int stage = -1;                      // the write gate: the step it holds before
+    std::chrono::milliseconds delay{0};  // the write gate: > 0 slows every pass instead
 
-// Held while a test's copy gate is shut; never for long, should the test
-// forget to open it.
-void passCopyGate() {
-    std::unique_lock lock(g_gateMutex);
-    if (!g_gateShut) return;
-    ++g_gateWaiting;
-    g_gateWake.notify_all();
-    g_gateWake.wait_for(lock, std::chrono::seconds(60), [] { return !g_gateShut; });
-    --g_gateWaiting;
+    // Held while the gate is shut; never for long, should the test forget
+    // to open it.
+    void pass() {
+        std::unique_lock lock(mutex);
+        if (!shut) return;
+        ++waiting;
+        wake.notify_all();
+        if (delay.count() > 0)
+            wake.wait_for(lock, delay, [this] { return !shut; });
+        else
+            wake.wait_for(lock, std::chrono::seconds(60), [this] { return !shut; });
+        --waiting;
+    }
+    void close(int atStage, std::chrono::milliseconds slowBy) {
+        std::lock_guard lock(mutex);
+        shut = true;
+        stage = atStage;
+        delay = slowBy;
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            shut = false;
+        }
+        wake.notify_all();
+    }
+    int count() {
+        std::lock_guard lock(mutex);
+        return waiting;
+    }
+};
+
+Gate g_copyGate;
+Gate g_writeGate;
+
+void passWriteGate(WriteStage stage) {
+    {
+        std::lock_guard lock(g_writeGate.mutex);
+        if (!g_writeGate.shut || g_writeGate.stage != int(stage)) return;
+    }
+    g_writeGate.pass();
 }
 
 // The errno an injected fault gives for `stage`, or 0.
@@ -109,6 +146,7 @@ WriteOutcome replaceWith(const QString& path, const std::function<int(int fd)>& 
 
     QByteArray temporary;
     int fd = -1;
+    passWriteGate(WriteStage::create);
     if (const int fault = injectedFault(WriteStage::create)) return {fault, WriteStage::create};
     for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
         temporary = destination + kTemporaryInfix;
@@ -135,9 +173,12 @@ WriteOutcome replaceWith(const QString& path, const std::function<int(int fd)>& 
         if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) (void)!::fchown(fd, old->st_uid, old->st_gid);
         ::fchmod(fd, old->st_mode & 07777);
     }
+    passWriteGate(WriteStage::write);
     if (const int error = fill(fd)) return fail(error, WriteStage::write);
+    passWriteGate(WriteStage::sync);
     if (const int fault = injectedFault(WriteStage::sync)) return fail(fault, WriteStage::sync);
     if (::fsync(fd) != 0) return fail(errno, WriteStage::sync);
+    passWriteGate(WriteStage::close);
     {
         const int fault = injectedFault(WriteStage::close);
         // Linux releases the descriptor even when close reports an error.
@@ -146,6 +187,7 @@ WriteOutcome replaceWith(const QString& path, const std::function<int(int fd)>& 
         if (fault) return fail(fault, WriteStage::close);
         if (closed != 0 && errno != EINTR) return fail(errno, WriteStage::close);
     }
+    passWriteGate(WriteStage::rename);
     if (const int fault = injectedFault(WriteStage::rename)) return fail(fault, WriteStage::rename);
     if (::rename(temporary.constData(), destination.constData()) != 0) return fail(errno, WriteStage::rename);
     syncFolder(folder);
@@ -183,7 +225,7 @@ WriteOutcome copyRegularFile(const QString& source, const QString& destination, 
             // Grown since the size check: the bound holds all the same.
             if (maxBytes && total > *maxBytes) return EFBIG;
             if (const int error = writeAll(out, buffer, n)) return error;
-            if (first) passCopyGate();
+            if (first) g_copyGate.pass();
         }
     });
     ::close(in);
@@ -269,6 +311,22 @@ ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
     ::close(fd);
     out.bytes = std::move(bytes);
     return out;
+}
+
+FileStamp stampOf(const QString& path) {
+    FileStamp stamp;
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || ::stat(name.constData(), &info) != 0) {
+        stamp.error = name.isEmpty() ? ENOENT : errno;
+        return stamp;
+    }
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
 }
 
 WriteTarget writeTargetOf(const QString& path, const OwnFileKind& kind) {
@@ -427,7 +485,11 @@ QString describeFolderNotMade(const QString& folder, int error) {
         .arg(QDir::toNativeSeparators(folder), describeFileError(error));
 }
 
-QString describeTooLarge(qint64 size, qint64 maxBytes) {
+namespace {
+
+// "4,3 GB, höchstens 512 MB", or in exact bytes where the rounded sizes would
+// read alike.
+QString sizeAgainstBound(qint64 size, qint64 maxBytes) {
     const QLocale german(QLocale::German, QLocale::Germany);
     const auto text = [&](qint64 bytes) {
         if (bytes < 1024) return tr("%1 Bytes").arg(bytes);
@@ -442,7 +504,17 @@ QString describeTooLarge(qint64 size, qint64 maxBytes) {
         sizeText = tr("%1 Bytes").arg(german.toString(size));
         maxText = tr("%1 Bytes").arg(german.toString(maxBytes));
     }
-    return tr("Die Datei ist zu groß (%1, höchstens %2)").arg(sizeText, maxText);
+    return tr("%1, höchstens %2").arg(sizeText, maxText);
+}
+
+}  // namespace
+
+QString describeTooLarge(qint64 size, qint64 maxBytes) {
+    return tr("Die Datei ist zu groß (%1)").arg(sizeAgainstBound(size, maxBytes));
+}
+
+QString describeTooLargeInBrackets(qint64 size, qint64 maxBytes) {
+    return tr("Die Datei ist zu groß: %1").arg(sizeAgainstBound(size, maxBytes));
 }
 
 namespace testing {
@@ -458,8 +530,7 @@ ScopedWriteFault::~ScopedWriteFault() {
 }
 
 ScopedCopyGate::ScopedCopyGate() {
-    std::lock_guard lock(g_gateMutex);
-    g_gateShut = true;
+    g_copyGate.close(-1, std::chrono::milliseconds(0));
 }
 
 ScopedCopyGate::~ScopedCopyGate() {
@@ -467,16 +538,27 @@ ScopedCopyGate::~ScopedCopyGate() {
 }
 
 int ScopedCopyGate::waiting() {
-    std::lock_guard lock(g_gateMutex);
-    return g_gateWaiting;
+    return g_copyGate.count();
 }
 
 void ScopedCopyGate::open() {
-    {
-        std::lock_guard lock(g_gateMutex);
-        g_gateShut = false;
-    }
-    g_gateWake.notify_all();
+    g_copyGate.open();
+}
+
+ScopedWriteGate::ScopedWriteGate(WriteStage stage, std::chrono::milliseconds delay) {
+    g_writeGate.close(int(stage), delay);
+}
+
+ScopedWriteGate::~ScopedWriteGate() {
+    open();
+}
+
+int ScopedWriteGate::waiting() {
+    return g_writeGate.count();
+}
+
+void ScopedWriteGate::open() {
+    g_writeGate.open();
 }
 
 }  // namespace testing

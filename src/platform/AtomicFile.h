@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -109,6 +110,22 @@ bool isTemporaryNameOf(const QString& candidate, const QString& fileName);
 // "a.wav"); empty for any other name.
 QString fileOfTemporaryName(const QString& candidate);
 
+// What a file was at one moment, as far as its status tells (where links
+// lead, its identity, size and times): two equal stamps mean nothing was
+// written to it or put in its place in between. Nothing there is a stamp of
+// its own.
+struct FileStamp {
+    int error = 0;  // errno of the look; 0 when something is there
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp stampOf(const QString& path);
+
 // How removeFilesIn treats a folder that is itself a symbolic link.
 enum class FolderLink {
     // Our own folder, which the user may have moved elsewhere and linked in:
@@ -157,6 +174,9 @@ QString describeFolderNotMade(const QString& folder, int error);
 // "Die Datei ist zu groß (4,3 GB, höchstens 512 MB)"; in bytes where the
 // rounded sizes would read alike.
 QString describeTooLarge(qint64 size, qint64 maxBytes);
+// The same reason for a message that puts it in brackets itself:
+// "Die Datei ist zu groß: 200 MB, höchstens 1 MB".
+QString describeTooLargeInBrackets(qint64 size, qint64 maxBytes);
 
 namespace testing {
 
@@ -182,6 +202,24 @@ public:
     ScopedCopyGate& operator=(const ScopedCopyGate&) = delete;
 
     // The copies waiting at the gate now.
+    static int waiting();
+    void open();
+};
+
+// While one is shut, every replacement in this process waits before its
+// `stage` step until the gate opens (or goes): a test can look at the disk
+// as a kill at that moment would leave it. With a `delay`, each replacement
+// waits that long instead, as on a disk that takes its time (a network home
+// that needs half a second per sync).
+class ScopedWriteGate {
+public:
+    explicit ScopedWriteGate(WriteStage stage,
+                             std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    ~ScopedWriteGate();
+    ScopedWriteGate(const ScopedWriteGate&) = delete;
+    ScopedWriteGate& operator=(const ScopedWriteGate&) = delete;
+
+    // The replacements waiting at the gate now.
     static int waiting();
     void open();
 };

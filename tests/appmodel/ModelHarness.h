@@ -204,7 +204,18 @@ struct ModelHarness {
         QThreadPool::globalInstance()->waitForDone();
     }
 
-    void advance(double seconds) { timers->advance(seconds); }
+    // Moves the clock, runs the model's timers as they fall due, and lets the
+    // writes they queued (settings, widget snapshot) end and report back, as
+    // on a disk that takes no time. timers->advance() leaves them under way.
+    void advance(double seconds) {
+        timers->advance(seconds);
+        finishWrites();
+    }
+    // Only the write queue's reports, nothing else that waits for the loop.
+    void finishWrites() {
+        model->settingsService().waitUntilIdle();
+        QCoreApplication::sendPostedEvents(&model->settingsService(), QEvent::MetaCall);
+    }
     // Lets queued completions and decoded images arrive.
     static void settle() {
         QThreadPool::globalInstance()->waitForDone();

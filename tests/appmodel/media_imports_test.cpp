@@ -1,13 +1,17 @@
 // Picked files on their way into "Medien": a copy that ends after the user
 // chose something else for its place never undoes that choice, a cancelled
 // or superseded copy leaves nothing behind, and a copy no setting names any
-// more goes at once.
+// more goes once settings that do not name it are on disk, so that a kill
+// at any moment leaves the old choice or the new one, each with its file.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <functional>
 
@@ -226,34 +230,157 @@ TEST(MediaImports, ALaterPickReplacesTheCopyUnderWay) {
     EXPECT_EQ(m.sharedImageImportInProgress(), std::nullopt);
 }
 
-// A copy undisturbed is taken over; the one it replaces, and one the user
-// clears, go at once. A file another setting still names stays.
-TEST(MediaImports, ACopyNoSettingNamesGoesAtOnce) {
+namespace {
+
+QString fileName(const std::optional<QString>& path) {
+    return path ? QFileInfo(*path).fileName() : QString();
+}
+
+// Picks a file for the place and waits until the settings that name its copy
+// are on disk, and the widget's refresh too; returns the copy's file name.
+QString pickAndSave(ModelHarness& h, const Place& place) {
+    place.pick(*h.model);
+    ModelHarness::settle();
+    h.advance(2.0);
+    return fileName(place.named(*h.model));
+}
+
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            ASSERT_TRUE(QDir().mkpath(target));
+        else
+            ASSERT_TRUE(QFile::copy(path, target)) << path.toStdString();
+    }
+}
+
+// What a kill leaves: the disk as it is now. Every write before was synced
+// and renamed, or is still a temporary file.
+struct Snapshot {
+    std::string step;
+    std::shared_ptr<QTemporaryDir> disk;
+    QString expected;  // the copy the place must name after a start there
+};
+
+Snapshot killedNow(const ModelHarness& h, const char* step, const QString& expected) {
+    Snapshot snapshot{step, std::make_shared<QTemporaryDir>(), expected};
+    copyTree(h.dir.path(), snapshot.disk->path());
+    return snapshot;
+}
+
+// Starts the program again on the disk a kill left, and looks at what the
+// place names and what "Medien" holds once the start-up clean-up ran.
+void expectStartAfterKill(const Place& place, const Snapshot& snapshot) {
+    SCOPED_TRACE(snapshot.step);
+    ModelHarness again;
+    again.paths = AppPaths::under(snapshot.disk->path());
+    AppModel& m = again.make();
+    ModelHarness::settle();
+    const std::optional<QString> named = place.named(m);
+    ASSERT_TRUE(named) << "the place names no file at all";
+    EXPECT_EQ(fileName(named), snapshot.expected);
+    // The settings name a copy in the folder of the run that was killed: the
+    // copy is looked for by its name, as the clean-up does.
+    EXPECT_EQ(mediaList(again), snapshot.expected.toStdString());
+}
+
+}  // namespace
+
+// Alarm 1 rings an own file, a clock shows an own photo, the dial an own
+// image; another file is picked for it and the program is killed at each
+// step of the way: the copy appears, the model takes it over, the settings
+// that name it are written and renamed into place, the old copy goes. Every
+// start after such a kill finds the old choice or the new one, with its file.
+TEST(MediaImports, APickSurvivesAKillAtEveryStep) {
+    for (const Place& place : places()) {
+        SCOPED_TRACE(place.what);
+        std::vector<Snapshot> snapshots;
+        {
+            ModelHarness h;
+            FakeChooser* answers = &h.fakeChooser();
+            h.writeSettings(startSettings());
+            AppModel& m = h.make();
+            answers->answers = {pickable(h.dir.path(), place.file), pickable(h.dir.path(), place.file)};
+            const QString old = pickAndSave(h, place);
+            ASSERT_FALSE(old.isEmpty());
+            ASSERT_EQ(mediaList(h), old.toStdString());
+
+            std::optional<ScopedCopyGate> copyGate(std::in_place);
+            place.pick(m);
+            ASSERT_TRUE(copyHeld());
+            snapshots.push_back(killedNow(h, "while the new copy is written", old));
+            copyGate.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            ASSERT_EQ(mediaFiles(h).size(), 2);
+            snapshots.push_back(killedNow(h, "the new copy is whole, the model has not heard", old));
+
+            QCoreApplication::processEvents();  // the copy's completion
+            const QString picked = fileName(place.named(m));
+            ASSERT_FALSE(picked.isEmpty());
+            ASSERT_NE(picked, old);
+            snapshots.push_back(killedNow(h, "the model took the new copy over, its save waits", old));
+
+            std::optional<ScopedWriteGate> writeGate(std::in_place, WriteStage::rename);
+            h.timers->advance(1.0);  // the save's delay
+            ASSERT_TRUE(test::waitUntil([] { return ScopedWriteGate::waiting() == 1; }, 10000));
+            snapshots.push_back(killedNow(h, "the new settings are written but not in place", old));
+            writeGate.reset();
+            m.settingsService().waitUntilIdle();
+            snapshots.push_back(killedNow(h, "the new settings are in place, the old copy is there", picked));
+
+            h.finishWrites();  // the save's completion
+            EXPECT_EQ(mediaList(h), picked.toStdString()) << "the old copy stayed after the save";
+            snapshots.push_back(killedNow(h, "the old copy is gone", picked));
+        }
+        for (const Snapshot& snapshot : snapshots) expectStartAfterKill(place, snapshot);
+    }
+}
+
+// A save that fails leaves the settings file naming the old copy, which
+// stays until a save without it succeeds, here the one at quit. Clearing the
+// place works alike; the shared image and a sound keep their path when
+// switched off, so that switching back needs no new pick.
+TEST(MediaImports, AReplacedCopyGoesOnlyOnceASaveWithoutItSucceeds) {
     for (const Place& place : places()) {
         SCOPED_TRACE(place.what);
         ModelHarness h;
         FakeChooser* answers = &h.fakeChooser();
         h.writeSettings(startSettings());
         AppModel& m = h.make();
-        answers->answers = {pickable(h.dir.path(), place.file), pickable(h.dir.path(), place.file)};
+        answers->answers = {pickable(h.dir.path(), place.file), pickable(h.dir.path(), place.file),
+                            pickable(h.dir.path(), place.file)};
+        const QString first = pickAndSave(h, place);
+        ASSERT_FALSE(first.isEmpty());
 
         place.pick(m);
-        h.settleWrites();
-        const std::optional<QString> first = place.named(m);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(mediaList(h), QFileInfo(*first).fileName().toStdString());
+        ModelHarness::settle();
+        const QString second = fileName(place.named(m));
+        ASSERT_NE(second, first);
+        {
+            ScopedWriteFault full(WriteStage::write, ENOSPC);
+            h.advance(1.0);
+        }
+        ASSERT_TRUE(m.saveStatusText());
+        EXPECT_TRUE(corvane::test::readAll(h.settingsFile()).contains(first.toUtf8()));
+        EXPECT_EQ(mediaFiles(h).size(), 2) << "the copy the file on disk names went";
 
-        place.pick(m);
-        h.settleWrites();
-        const std::optional<QString> second = place.named(m);
-        ASSERT_TRUE(second);
-        EXPECT_NE(second, first);
-        EXPECT_EQ(mediaList(h), QFileInfo(*second).fileName().toStdString());
-
-        // The shared image and a sound keep their path when switched off,
-        // so that switching back needs no new pick.
         place.choose(m);
-        EXPECT_EQ(mediaFiles(h).size(), place.keepsPath ? 1 : 0);
+        h.advance(1.0);
+        EXPECT_EQ(mediaList(h), place.keepsPath ? second.toStdString() : "");
+        if (!place.keepsPath) continue;
+
+        // Not saved yet when the program quits: the save at quit settles it.
+        place.pick(m);
+        ModelHarness::settle();
+        const QString third = fileName(place.named(m));
+        ASSERT_NE(third, second);
+        EXPECT_EQ(mediaFiles(h).size(), 2);
+        m.shutdown();
+        EXPECT_EQ(mediaList(h), third.toStdString());
     }
 }
 
@@ -271,7 +398,30 @@ TEST(MediaImports, AnImageSharedByOtherClocksStaysWhenOneDropsIt) {
     ASSERT_EQ(m.settings().clocks[1].dialImagePath, m.settings().clocks[0].dialImagePath);
 
     m.resetClockDesign(clockID(m));
+    h.advance(1.0);
     EXPECT_EQ(mediaFiles(h).size(), 1);
     m.resetClockDesign(m.settings().clocks[1].id);
+    h.advance(1.0);
     EXPECT_EQ(mediaList(h), "");
+}
+
+// A file a change drops, and the next change names again before any save,
+// is the user's choice again: no save may delete it.
+TEST(MediaImports, ACopyNamedAgainBeforeTheSaveStays) {
+    ModelHarness h;
+    FakeChooser* answers = &h.fakeChooser();
+    h.writeSettings(startSettings());
+    AppModel& m = h.make();
+    answers->answers = {pickable(h.dir.path(), "Foto.png")};
+    m.chooseDialImage(clockID(m));
+    ModelHarness::settle();
+    h.advance(1.0);
+    const AppSettings withImage = m.settings();
+    m.resetClockDesign(clockID(m));
+    h.timers->advance(1.0);  // the save without the image, under way
+    m.setSettings(withImage);
+    h.finishWrites();
+    EXPECT_EQ(mediaFiles(h).size(), 1);
+    h.advance(1.0);
+    EXPECT_EQ(mediaList(h), fileName(m.settings().clocks[0].dialImagePath).toStdString());
 }

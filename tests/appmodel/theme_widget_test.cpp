@@ -1,14 +1,19 @@
 // The palette, the dusk, the widget snapshot, dial images and the zone watch.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include "LogCapture.h"
+#include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "platform/AtomicFile.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -197,6 +202,49 @@ TEST(Widget, SnapshotContentAndAPendingRefreshAtQuit) {
     EXPECT_EQ(h.reloader->kinds.size(), 1u);
 }
 
+// On a slow or network home the clock never waits for the widget's file: it
+// is written off this thread, and the widget hears of it only once it is
+// there.
+TEST(Widget, ASlowDiskNeverHoldsTheClock) {
+    ModelHarness h;
+    AppModel& m = h.make();
+    h.advance(2.0);
+    const std::size_t reloads = h.reloader->kinds.size();
+    m.editSettings([](AppSettings& s) { s.fontFamily = QStringLiteral("Langsam"); });
+    {
+        ScopedWriteGate slowDisk(WriteStage::sync, std::chrono::milliseconds(400));
+        QElapsedTimer took;
+        took.start();
+        h.timers->advance(1.6);  // the settings' save and the widget's refresh fall due
+        EXPECT_LT(took.elapsed(), 200) << "the model waited for the disk";
+        EXPECT_EQ(h.reloader->kinds.size(), reloads) << "a reload before the file is there";
+        h.finishWrites();
+    }
+    EXPECT_EQ(WidgetSnapshot::read(h.paths)->fontFamily, QStringLiteral("Langsam"));
+    EXPECT_EQ(h.reloader->kinds.size(), reloads + 1);
+}
+
+// Refreshes asked for while a write is still on its way end in one more
+// write, of the latest snapshot.
+TEST(Widget, RefreshesDuringASlowWriteEndInTheLatestSnapshot) {
+    ModelHarness h;
+    AppModel& m = h.make();
+    h.advance(2.0);
+    const std::size_t reloads = h.reloader->kinds.size();
+    std::optional<ScopedWriteGate> held(std::in_place, WriteStage::rename);
+    for (const char* font : {"Erste", "Zweite", "Dritte"}) {
+        m.editSettings([font](AppSettings& s) { s.fontFamily = QString::fromLatin1(font); });
+        m.writeWidgetSnapshot();
+    }
+    ASSERT_TRUE(corvane::test::waitUntil([] { return ScopedWriteGate::waiting() == 1; }, 10000));
+    held.reset();
+    h.finishWrites();  // the first, which queues the latest
+    h.finishWrites();
+    EXPECT_EQ(WidgetSnapshot::read(h.paths)->fontFamily, QStringLiteral("Dritte"));
+    EXPECT_EQ(h.reloader->kinds.size(), reloads + 2);
+    EXPECT_FALSE(m.widgetRefreshPending());
+}
+
 // --- Dial images -----------------------------------------------------------------
 
 namespace {
@@ -280,6 +328,57 @@ TEST(DialImages, PerClockImagesLoadOncePerPathAndAreScaled) {
     const QString wide = writeImage(h.dir.filePath(QStringLiteral("breit.png")), 1000, 500);
     EXPECT_EQ(MediaLibrary::decodeDialImage(wide, 256).size(), QSize(256, 128));
     EXPECT_TRUE(MediaLibrary::decodeDialImage(h.dir.filePath(QStringLiteral("fehlt.png")), 256).isNull());
+}
+
+// A clock's replaced photos do not stay decoded: only what a clock shows is
+// kept, each a whole picture (some 18 MB at a 2160-pixel screen).
+TEST(DialImages, OnlyTheImagesClocksShowStayDecoded) {
+    ModelHarness h;
+    AppModel& m = h.make();
+    for (int i = 0; i < 10; ++i) {
+        const QString photo = writeImage(h.dir.filePath(QStringLiteral("foto%1.png").arg(i)), 40 + i, 40);
+        m.editSettings([&](AppSettings& s) { s.clocks[0].dialImagePath = photo; });
+        ModelHarness::settle();
+        ASSERT_EQ(m.clockImages().count(photo), 1u);
+    }
+    EXPECT_EQ(m.clockImages().size(), 1u);
+    m.editSettings([](AppSettings& s) { s.clocks[0].dialImagePath.reset(); });
+    ModelHarness::settle();
+    EXPECT_TRUE(m.clockImages().empty());
+}
+
+// A file that gives no image is not read again at every edit of the clock
+// list, only once it changed.
+TEST(DialImages, ABrokenImageIsReadAgainOnlyOnceItsFileChanged) {
+    ModelHarness h;
+    const QString broken = h.dir.filePath(QStringLiteral("kaputt.png"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kein Bild");
+    }
+    AppModel& m = h.make();
+    m.editSettings([&](AppSettings& s) { s.clocks[0].dialImagePath = broken; });
+    ModelHarness::settle();
+    ASSERT_TRUE(m.clockImages().empty());
+
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(broken).constData(), IN_OPEN), 0);
+    for (int i = 0; i < 5; ++i) {
+        m.editSettings([i](AppSettings& s) { s.clocks[0].name = QStringLiteral("Uhr %1").arg(i); });
+        ModelHarness::settle();
+    }
+    char events[4096];
+    const ssize_t opened = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_LE(opened, 0) << "the broken file was read again";
+
+    writeImage(broken, 30, 30);
+    m.editSettings([](AppSettings& s) { s.clocks[0].name = QStringLiteral("Repariert"); });
+    ModelHarness::settle();
+    ASSERT_EQ(m.clockImages().count(broken), 1u);
+    EXPECT_EQ(m.clockImages().at(broken).size(), QSize(30, 30));
 }
 
 // --- Zone change ------------------------------------------------------------------------
@@ -371,6 +470,7 @@ TEST(ZoneChange, EverythingInLocalTimeFollowsAtOnce) {
 
     h.zones.setZone(QTimeZone("Asia/Tokyo"));
     h.zoneWatcher->announce();
+    h.finishWrites();  // no timer: the write was queued at once
     EXPECT_EQ(followed.count(), 1);
     EXPECT_EQ(h.reloader->kinds.size(), reloads + 1) << "the widget was not asked to reload";
     expectEverythingInTokyo(h);
@@ -403,6 +503,7 @@ TEST(ZoneEndToEnd, SystemZoneSwappedFromOutside) {
     flag.close();
     ASSERT_TRUE(followed.wait(60'000)) << "the zone watcher did not report the swap";
     asking.stop();
+    h.finishWrites();
     EXPECT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
     expectEverythingInTokyo(h);
 }

@@ -562,7 +562,7 @@ TEST(SettingsCodec, ReadsWhatJsonAllowsAndNumbersBeyondDouble) {
             EXPECT_EQ(decoded, Json::parse(text).is_object());
         } catch (const nlohmann::json::parse_error& e) {
             EXPECT_FALSE(decoded);
-            EXPECT_EQ(error, u"Kein gültiges JSON (bei Byte %1)."_s.arg(e.byte));
+            EXPECT_EQ(error, u"Kein gültiges JSON, Fehler bei Byte %1."_s.arg(e.byte));
         }
     }
 

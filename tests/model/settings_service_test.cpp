@@ -149,7 +149,9 @@ TEST_F(SettingsServiceTest, DamagedFileIsSetAsideAndTheNewestDamageReplacesTheBa
         EXPECT_TRUE(isDefaults(loaded.settings));
         ASSERT_TRUE(service.lastError());
         EXPECT_TRUE(service.lastError()->startsWith(kLoadMessageStart)) << service.lastError()->toStdString();
-        EXPECT_TRUE(service.lastError()->endsWith(QStringLiteral("). Es werden Standardwerte verwendet.")));
+        EXPECT_TRUE(service.lastError()->endsWith(
+            QStringLiteral("). Es werden Standardwerte verwendet. Die Datei wurde als "
+                           "„settings.json.defekt.bak“ aufbewahrt.")));
         // Renamed aside, not copied: the very file, every byte, no second copy.
         EXPECT_EQ(readFile(service.backupFilePath()), damage);
         EXPECT_EQ(inodeOf(service.backupFilePath()), damaged);
@@ -1024,34 +1026,56 @@ TEST_F(SettingsServiceTest, ADamagedFileThatCannotBeRenamedIsCopiedWithinABound)
 }
 
 // Every reason why a file could not be loaded stands in the brackets of one
-// sentence: a reason that ends with its own full stop must not leave two
-// behind ("(… groß (200000034 Bytes).). Es werden …").
-TEST_F(SettingsServiceTest, TheLoadMessageHasOneFullStopWhateverItsReason) {
+// sentence, with no brackets of its own and one full stop after them, sizes
+// as every size message writes them; and the user learns where the file
+// went, unless nothing was there to keep.
+TEST_F(SettingsServiceTest, TheLoadMessageSaysWhyInOneBracketAndWhereTheFileWent) {
     const QString file = dataPath(QStringLiteral("settings.json"));
     QByteArray huge = R"({"UserName": "Anna"})";
     huge.append(kMaxSettingsFileBytes, ' ');
+    QByteArray late = R"({"UserName": )";
+    late.append(2000, ' ');
+    late.append("kaputt}");
     const struct {
         const char* what;
         std::function<void()> make;
         QString reason;
+        bool kept;
     } cases[] = {
-        {"too large", [&] { writeFile(file, huge); },
-         QStringLiteral("Die Datei ist zu groß (%1 Bytes)").arg(huge.size())},
+        {"just too large", [&] { writeFile(file, huge); },
+         QStringLiteral("Die Datei ist zu groß: 1.048.596 Bytes, höchstens 1.048.576 Bytes"), true},
+        {"far too large",
+         [&] {
+             writeFile(file, "{}");
+             ASSERT_TRUE(QFile::resize(file, 209715200));
+         },
+         QStringLiteral("Die Datei ist zu groß: 200 MB, höchstens 1 MB"), true},
         {"nested too deep", [&] { writeFile(file, QByteArray(100, '[') + QByteArray(100, ']')); },
-         QStringLiteral("Die Datei ist zu tief verschachtelt")},
-        {"not JSON", [&] { writeFile(file, "kein JSON"); }, QStringLiteral("Kein gültiges JSON (bei Byte 1)")},
-        {"a list", [&] { writeFile(file, "[1, 2]"); }, QStringLiteral("Die oberste Ebene ist kein JSON-Objekt")},
+         QStringLiteral("Die Datei ist zu tief verschachtelt"), true},
+        {"not JSON", [&] { writeFile(file, "kein JSON"); },
+         QStringLiteral("Kein gültiges JSON, Fehler bei Byte 1"), true},
+        {"not JSON late", [&] { writeFile(file, late); },
+         QStringLiteral("Kein gültiges JSON, Fehler bei Byte 2.014"), true},
+        {"a list", [&] { writeFile(file, "[1, 2]"); },
+         QStringLiteral("Die oberste Ebene ist kein JSON-Objekt"), true},
         {"a pipe", [&] { ::mkfifo(QFile::encodeName(file).constData(), 0600); },
-         QStringLiteral("Keine gewöhnliche Datei")},
+         QStringLiteral("Keine gewöhnliche Datei"), true},
+        {"a folder", [&] { QDir().mkpath(file); }, QStringLiteral("An der Stelle der Datei liegt ein Ordner"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(file);
+        QDir(file).removeRecursively();
         QFile::remove(dataPath(QStringLiteral("settings.json.defekt.bak")));
         c.make();
         SettingsService service(paths);
         ASSERT_TRUE(service.load().failed);
-        EXPECT_EQ(service.lastError(), kLoadMessageStart + c.reason + QStringLiteral("). Es werden Standardwerte verwendet."));
+        QString expected =
+            kLoadMessageStart + c.reason + QStringLiteral("). Es werden Standardwerte verwendet.");
+        if (c.kept) expected += QStringLiteral(" Die Datei wurde als „settings.json.defekt.bak“ aufbewahrt.");
+        EXPECT_EQ(service.lastError(), expected);
+        EXPECT_EQ(QFileInfo::exists(service.backupFilePath()), c.kept);
     }
 }
 

@@ -2,11 +2,11 @@
 // that gives no picture says why.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include "FileBytes.h"
@@ -98,6 +98,52 @@ TEST(ImageFile, AFileThatGivesNoPictureSaysWhy) {
     EXPECT_EQ(pictureRefusal(path("rauschen.png"), 2048, kCap),
               QStringLiteral("Das Bild kann nicht gelesen werden (Unbekanntes oder beschädigtes Bildformat)"));
     EXPECT_EQ(pictureRefusal(pictures.filePath(QStringLiteral("mono.png")), 2048, kCap), std::nullopt);
+}
+
+// Qt reads an 8-bit colour PNG and a JPEG down to the size it is asked for,
+// but decodes any other PNG whole first, and refuses that beyond 128 MB at
+// 4 bytes a pixel (8 for 16-bit colour), whatever the pixels take in the
+// file. Where that is why a picture gives nothing, the size is the reason,
+// not damaged data.
+TEST(ImageFile, APictureTooLargeForTheReaderSaysSo) {
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, QSize size, QImage::Format format, const char* kind) {
+        QImage image(size, format);
+        if (format == QImage::Format_Indexed8) image.setColorTable({qRgb(200, 20, 20), qRgb(20, 20, 200)});
+        image.fill(0);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QImageWriter writer(path, kind);
+        EXPECT_TRUE(writer.write(image)) << name;
+        return path;
+    };
+    const QString tooLarge = QStringLiteral("Das Bild ist mit %1 × %1 Pixeln zu groß.");
+    const struct {
+        const char* what;
+        QString path;
+        int maxSide;
+        QString problem;  // empty: read
+    } cases[] = {
+        {"8-bit grey PNG", write("grau.png", {7000, 7000}, QImage::Format_Grayscale8, "png"), 2048,
+         tooLarge.arg(7000)},
+        {"grey PNG at the limit",
+         write("grau-knapp.png", {5792, 5792}, QImage::Format_Grayscale8, "png"),
+         2048,
+         {}},
+        {"palette PNG past it", write("palette.png", {5793, 5793}, QImage::Format_Indexed8, "png"), 2048,
+         tooLarge.arg(5793)},
+        {"16-bit colour PNG", write("tief.png", {4097, 4097}, QImage::Format_RGBA64, "png"), 2048,
+         tooLarge.arg(4097)},
+        {"colour PNG, read scaled", write("farbe.png", {7000, 7000}, QImage::Format_RGB32, "png"), 2048, {}},
+        {"JPEG, read scaled", write("foto.jpg", {6000, 6000}, QImage::Format_RGB32, "jpeg"), 2048, {}},
+        {"JPEG, read whole for a large screen", dir.filePath(QStringLiteral("foto.jpg")), 8192,
+         tooLarge.arg(6000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageFileRead read = readImageFile(c.path, c.maxSide, kCap);
+        EXPECT_EQ(read.image.isNull(), !c.problem.isEmpty());
+        EXPECT_EQ(read.problem.toStdString(), c.problem.toStdString());
+    }
 }
 
 // A size just over a bound must never read as within it.

@@ -1,10 +1,17 @@
-// Writes the small HEIC photo the dial-image tests read: 64 x 48 pixels, the
-// left half red and the right half blue, stored with the instruction to turn
-// it 90 degrees clockwise for display (as phones store upright portraits).
-// Read correctly it is 48 x 64 with red on top.
+// Writes the HEIC photos the dial-image tests read.
+//
+// Without an option: 64 x 48 pixels, the left half red and the right half
+// blue, stored with the instruction to turn it 90 degrees clockwise for
+// display (as phones store upright portraits). Read correctly it is 48 x 64
+// with red on top.
+//
+// With --large: 4096 x 4096 pixels, the upper half red and the lower half
+// blue, upright; a few KB of file for a 64 MB picture, to measure what a read
+// holds in memory.
 //
 //   g++ -std=c++20 make_heic_fixture.cpp $(pkg-config --cflags --libs libheif) -o make_heic_fixture
 //   ./make_heic_fixture ../../tests/platform/fixtures/rotated.heic
+//   ./make_heic_fixture --large ../../tests/platform/fixtures/large-4096.heic
 
 #include <libheif/heif.h>
 
@@ -12,11 +19,13 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.heic\n", argv[0]);
+    const bool large = argc == 3 && std::strcmp(argv[1], "--large") == 0;
+    if (argc != 2 && !large) {
+        std::fprintf(stderr, "usage: %s [--large] OUT.heic\n", argv[0]);
         return 2;
     }
-    const int w = 64, h = 48;
+    const char* out = argv[argc - 1];
+    const int w = large ? 4096 : 64, h = large ? 4096 : 48;
     heif_init(nullptr);
     heif_context* ctx = heif_context_alloc();
     heif_image* image = nullptr;
@@ -27,22 +36,22 @@ int main(int argc, char** argv) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint8_t* px = p + y * stride + x * 3;
-            const bool left = x < w / 2;
-            px[0] = left ? 220 : 20;
+            const bool red = large ? y < h / 2 : x < w / 2;
+            px[0] = red ? 220 : 20;
             px[1] = 20;
-            px[2] = left ? 20 : 220;
+            px[2] = red ? 20 : 220;
         }
     heif_encoder* encoder = nullptr;
     heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder);
-    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_encoder_set_lossy_quality(encoder, large ? 30 : 90);
     heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = heif_orientation_rotate_90_cw;
+    if (!large) options->image_orientation = heif_orientation_rotate_90_cw;
     heif_error err = heif_context_encode_image(ctx, image, encoder, options, nullptr);
     if (err.code != heif_error_Ok) {
         std::fprintf(stderr, "encode: %s\n", err.message);
         return 1;
     }
-    err = heif_context_write_to_file(ctx, argv[1]);
+    err = heif_context_write_to_file(ctx, out);
     if (err.code != heif_error_Ok) {
         std::fprintf(stderr, "write: %s\n", err.message);
         return 1;

@@ -38,6 +38,22 @@ heif_reader_grow_status deviceReaches(int64_t size, void* device) {
 }
 constexpr heif_reader kDeviceReader{1, devicePosition, deviceRead, deviceSeek, deviceReaches};
 
+// RGBA bytes as libheif gives them, straight, into premultiplied ones.
+void premultiplyInPlace(uint8_t* pixels, int width, int height, int stride) {
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = pixels + qsizetype(y) * stride;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const unsigned alpha = p[3];
+            if (alpha == 255) continue;
+            for (int c = 0; c < 3; ++c) {
+                // Rounded division by 255.
+                const unsigned t = p[c] * alpha + 128;
+                p[c] = uint8_t((t + (t >> 8)) >> 8);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool looksLikeHeif(QIODevice& file) {
@@ -79,17 +95,25 @@ QImage readHeifImage(QIODevice& file, int maxSide, QSize* fullSize) {
     std::unique_ptr<heif_image, ImageFree> image(rawImage);
 
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    uint8_t* pixels = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0 || stride < width * 4) return {};
 
-    // The plane belongs to the heif image: copy it before that is released.
-    QImage out = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
+    // The decoded plane is the only whole copy of the picture there is: a
+    // 16384 × 16384 photo takes 1 GB of it, on each thread that reads one.
+    // Premultiplied where it lies, Qt scales it without a converted copy
+    // first, and what is kept is only what the dial draws.
+    premultiplyInPlace(pixels, width, height, stride);
+    const QImage plane(pixels, width, height, stride, QImage::Format_RGBA8888_Premultiplied);
+    const bool scale = maxSide > 0 && (width > maxSide || height > maxSide);
+    // Both make an image of their own before the plane is released.
+    QImage out = scale ? plane.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       : plane.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) return {};
-    if (maxSide > 0 && (out.width() > maxSide || out.height() > maxSide))
-        out = out.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return out;
+    return out.format() == QImage::Format_ARGB32_Premultiplied
+               ? out
+               : std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace corvane

@@ -18,7 +18,9 @@ bool looksLikeHeif(QIODevice& file);
 
 // The primary image of an HEIF file, with the file's rotation, mirroring and
 // cropping applied, scaled down (never up) so neither side exceeds `maxSide`
-// (0: no limit). A null image for a broken or unsupported file.
+// (0: no limit), as premultiplied ARGB32. A null image for a broken or
+// unsupported file. Besides the decoder's own, no whole copy of the picture
+// is made on the way: only the picture returned.
 // `fullSize`, when given, receives the size the file claims once its header
 // was read, so that a caller can tell a photo too large to decode from a
 // broken one. The file must be seekable.
