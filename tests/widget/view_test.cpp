@@ -260,7 +260,7 @@ TEST(WidgetView, TheLocalClocksTitleNamesTheZoneItShows) {
     for (const Case& c : cases) {
         const WidgetSnapshot::Clock clock{QString::fromUtf8(c.zone), QString::fromUtf8(c.title), DialStyle::classic,
                                           std::nullopt};
-        EXPECT_EQ(clockTitleText(clock, tokyo), QString::fromUtf8(c.shown)) << c.zone << " " << c.title;
+        EXPECT_EQ(clockTitleText(clock, tokyo).toStdString(), c.shown) << c.zone << " " << c.title;
     }
 
     // As drawn, in both modes.
