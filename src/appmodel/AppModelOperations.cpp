@@ -79,13 +79,6 @@ const QStringList& audioPatterns() {
     return patterns;
 }
 
-// The last "/" part of an identifier with "_" as blanks: a clock's title.
-QString titleOfZone(const QString& zoneID) {
-    QString city = zoneID.mid(zoneID.lastIndexOf(QLatin1Char('/')) + 1);
-    city.replace(QLatin1Char('_'), QLatin1Char(' '));
-    return city;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -221,8 +214,8 @@ void AppModel::chooseSharedDialImage(QWidget* asker) {
 QString AppModel::clockTitle(const ClockEntry& clock) const {
     const QString name = trimBlanks(clock.name);
     if (!name.isEmpty()) return name;
-    if (!clock.timeZoneID.isEmpty()) return titleOfZone(clock.timeZoneID);
-    return tr("Ortszeit · %1").arg(titleOfZone(QString::fromUtf8(m_zones->current().id())));
+    if (!clock.timeZoneID.isEmpty()) return zoneCityTitle(clock.timeZoneID);
+    return localClockTitle(m_zones->current());
 }
 
 QTimeZone AppModel::clockZone(const QString& timeZoneID) {

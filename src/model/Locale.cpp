@@ -176,7 +176,7 @@ QString timeZoneExemplarCity(const QString& ianaId, const icu::Locale& locale) {
 // ---------------------------------------------------------------------------
 
 DateFormatter::DateFormatter(const QTimeZone& zone)
-    : m_zone(zone.isValid() ? zone : QTimeZone::systemTimeZone()) {}
+    : m_zone(zone.isValid() ? zone : SystemTimeZoneProvider::instance().current()) {}
 
 DateFormatter::DateFormatter(DateFormatter&&) noexcept = default;
 DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;

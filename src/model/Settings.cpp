@@ -194,7 +194,30 @@ QTimeZone ClockEntry::timeZone() const {
         const QTimeZone zone = zoneForIdentifier(timeZoneID);
         if (zone.isValid()) return zone;
     }
-    return QTimeZone::systemTimeZone();
+    return SystemTimeZoneProvider::instance().current();
+}
+
+QString zoneCityTitle(QStringView zoneID) {
+    QString city = zoneID.mid(zoneID.lastIndexOf(u'/') + 1).toString();
+    city.replace(u'_', u' ');
+    return city;
+}
+
+namespace {
+const char* const kLocalTitle = "Ortszeit · %1";
+}  // namespace
+
+QString localClockTitle(const QTimeZone& zone) {
+    return tr(kLocalTitle).arg(zoneCityTitle(QString::fromUtf8(zone.id())));
+}
+
+bool isLocalClockTitle(QStringView title) {
+    const QString form = tr(kLocalTitle);
+    const qsizetype at = form.indexOf(QLatin1String("%1"));
+    if (at < 0) return false;
+    const QStringView before = QStringView(form).left(at);
+    const QStringView after = QStringView(form).mid(at + 2);
+    return title.size() > before.size() + after.size() && title.startsWith(before) && title.endsWith(after);
 }
 
 // ---------------------------------------------------------------------------

@@ -251,6 +251,16 @@ struct ClockEntry {
     bool operator==(const ClockEntry&) const = default;
 };
 
+// The city part of a zone identifier, "_" as blanks: "America/Sao_Paulo"
+// gives "Sao Paulo". The title of an unnamed clock on that zone.
+QString zoneCityTitle(QStringView zoneID);
+// "Ortszeit · Berlin": the title of an unnamed clock on the computer's zone.
+QString localClockTitle(const QTimeZone& zone);
+// Whether `title` has that form, for whichever zone. Both programs take
+// such a title as naming the computer's zone, which may have changed since
+// it was written; a name the user typed in that form is taken the same way.
+bool isLocalClockTitle(QStringView title);
+
 struct AppSettings {
     static constexpr int kMaxClocks = 24;
     static constexpr int kAlarmCount = 4;

@@ -3,7 +3,7 @@
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QTimeZone>
+#include <QStringList>
 
 #include "platform/TimeZones.h"
 
@@ -16,7 +16,9 @@ const QString kTimezoneFile = QStringLiteral("/etc/timezone");
 }  // namespace
 
 SystemTimeZoneWatcher::SystemTimeZoneWatcher(QObject* parent)
-    : TimeZoneWatcher(parent), m_files(new QFileSystemWatcher(this)), m_zone(QTimeZone::systemTimeZoneId()) {
+    : TimeZoneWatcher(parent),
+      m_files(new QFileSystemWatcher(this)),
+      m_zone(SystemTimeZoneProvider::instance().current().id()) {
     for (const QString& path : {kLocaltime, kTimezoneFile, kEtc}) {
         if (QFileInfo::exists(path)) m_files->addPath(path);
     }
@@ -35,16 +37,22 @@ void SystemTimeZoneWatcher::onTimedatePropertiesChanged() {
 }
 
 void SystemTimeZoneWatcher::recheck() {
-    // A replaced file drops out of the watch list; put it back.
+    // A watch stays with the file it was set on: one replaced by a rename
+    // (or a link made to lead elsewhere) would go unheard, and a copy
+    // written over in place tells only its own watch, not the folder's.
+    // Each file is watched anew under its name.
+    const QStringList watched = m_files->files();
     for (const QString& path : {kLocaltime, kTimezoneFile}) {
-        if (QFileInfo::exists(path) && !m_files->files().contains(path)) m_files->addPath(path);
+        if (watched.contains(path)) m_files->removePath(path);
+        if (QFileInfo::exists(path)) m_files->addPath(path);
     }
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    // The provider's answer, looked at anew now, not a second later: whoever
+    // hears of a change asks it next, and must get the new zone.
+    SystemTimeZoneProvider& zones = SystemTimeZoneProvider::instance();
+    zones.forget();
+    const QByteArray zone = zones.current().id();
     if (zone == m_zone) return;
     m_zone = zone;
-    // Whoever hears of the change asks the provider next; a second-old
-    // answer kept there would still be the old zone.
-    SystemTimeZoneProvider::instance().forget();
     Q_EMIT zoneChanged();
 }
 

@@ -20,8 +20,10 @@ Q_SIGNALS:
     void zoneChanged();
 };
 
-// Watches /etc/localtime (replaced, not edited, by the tools that set the
-// zone, hence the watch on its folder too) and timedated's property changes.
+// Watches /etc/localtime (replaced by the tools that set the zone, hence the
+// watch on its folder too; a copy may also be written over in place),
+// /etc/timezone and timedated's property changes, and compares what
+// SystemTimeZoneProvider then answers.
 class SystemTimeZoneWatcher final : public TimeZoneWatcher {
     Q_OBJECT
 public:

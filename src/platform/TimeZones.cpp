@@ -3,13 +3,21 @@
 #include "platform/AtomicFile.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace corvane {
 
@@ -81,26 +89,188 @@ QString canonicalZoneID(const QString& id) {
     return links.value(id, id);
 }
 
+namespace {
+
+// Zone files are a few kilobytes, the largest of the database below 4 kB;
+// anything far beyond is no zone.
+constexpr qint64 kMaxZoneFileBytes = 256 * 1024;
+
+// A regular file that begins like a zone file, whole; absent otherwise.
+std::optional<QByteArray> readZoneFile(const QString& path) {
+    ReadOutcome read = readRegularFile(path, kMaxZoneFileBytes);
+    if (!read.bytes || read.bytes->size() < 44 || !read.bytes->startsWith("TZif")) return std::nullopt;
+    return std::move(read.bytes);
+}
+
+// The rule a zone file of version 2 or later ends with, between its last two
+// line breaks ("CET-1CEST,M3.5.0,M10.5.0/3"); it gives the offsets after the
+// last listed change. Empty when the file has none.
+QByteArray endingRule(const QByteArray& bytes) {
+    if (bytes.at(4) < '2' || !bytes.endsWith('\n')) return {};
+    const qsizetype start = bytes.lastIndexOf('\n', bytes.size() - 2);
+    if (start < 0) return {};
+    return bytes.mid(start + 1, bytes.size() - start - 2);
+}
+
+// A POSIX TZ text as Qt takes it for a zone: letters, digits and the signs
+// of offsets and rules, never a way up the folder tree (Qt first looks for
+// a file of that name in the database).
+bool isZoneRule(const QByteArray& rule) {
+    if (rule.isEmpty() || rule.startsWith('/') || rule.contains("..")) return false;
+    for (char c : rule) {
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                             c == '+' || c == '-' || c == ',' || c == '.' || c == ':' || c == '/' || c == '<' ||
+                             c == '>';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+// The database's name for a file a link leads to: what follows the database
+// folder, or else "/zoneinfo/", in its path (as Qt reads it); the "posix"
+// copy of a zone is that zone. Empty when the path is not in the database.
+QString nameInDatabase(const QString& target, const QString& zoneinfo) {
+    const QString path = QDir::cleanPath(target);
+    const QString root = QDir::cleanPath(zoneinfo) + u'/';
+    QString name;
+    if (path.startsWith(root)) {
+        name = path.mid(root.size());
+    } else {
+        const qsizetype at = path.indexOf(QLatin1String("/zoneinfo/"));
+        if (at < 0) return {};
+        name = path.mid(at + 10);
+    }
+    if (name.startsWith(QLatin1String("posix/"))) name = name.mid(6);
+    return isPlainZoneIdentifier(name) ? name : QString();
+}
+
+QString zoneFilePath(const SystemZoneFiles& files, const QString& name) {
+    return files.zoneinfo + u'/' + name;
+}
+
+// The database's own files with exactly these bytes; links are left out, so
+// on a database of symbolic links these are the zones' own names.
+QStringList databaseFilesLike(const SystemZoneFiles& files, const QByteArray& bytes) {
+    QStringList names;
+    const QString root = QDir::cleanPath(files.zoneinfo) + u'/';
+    QDirIterator it(files.zoneinfo, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.size() != bytes.size()) continue;
+        const QString name = QDir::cleanPath(info.filePath()).mid(root.size());
+        // "right" counts leap seconds the C library's clock does not have;
+        // "posix" repeats the zones.
+        if (name.startsWith(QLatin1String("right/")) || name.startsWith(QLatin1String("posix/"))) continue;
+        if (!isPlainZoneIdentifier(name)) continue;
+        if (readZoneFile(info.filePath()) == bytes) names.append(name);
+    }
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+QByteArray localtimeZoneId(const SystemZoneFiles& files, const QByteArray& previous) {
+    // Through links first: the first step into the database names the zone.
+    QString path = files.localtime;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink()) break;
+        path = info.symLinkTarget();
+        const QString name = nameInDatabase(path, files.zoneinfo);
+        if (!name.isEmpty()) return name.toLatin1();
+    }
+
+    // A copy: named by the database file with the same bytes.
+    const std::optional<QByteArray> bytes = readZoneFile(path);
+    if (!bytes) return {};
+    QStringList hints;
+    if (const ReadOutcome named = readRegularFile(files.timezone, 4096); named.bytes) {
+        const QString name = QString::fromLatin1(named.bytes->trimmed().split('\n').value(0).trimmed());
+        if (isPlainZoneIdentifier(name)) hints.append(name);
+    }
+    if (isPlainZoneIdentifier(QString::fromLatin1(previous))) hints.append(QString::fromLatin1(previous));
+    for (const QString& hint : std::as_const(hints))
+        if (readZoneFile(zoneFilePath(files, hint)) == bytes) return hint.toLatin1();
+    const QStringList same = databaseFilesLike(files, *bytes);
+    if (!same.isEmpty()) {
+        // Where the database has hard links instead, the zone's own name.
+        for (const QString& name : same)
+            if (canonicalZoneID(name) == name) return name.toLatin1();
+        return same.first().toLatin1();
+    }
+
+    // Found nowhere. A copy from another release of the database still ends
+    // in its zone's rule; anything else is known by its rule alone.
+    const QByteArray rule = endingRule(*bytes);
+    if (rule.isEmpty()) return {};
+    for (const QString& hint : std::as_const(hints)) {
+        const std::optional<QByteArray> other = readZoneFile(zoneFilePath(files, hint));
+        if (other && endingRule(*other) == rule) return hint.toLatin1();
+    }
+    if (isZoneRule(rule) && QTimeZone(rule).isValid()) return rule;
+    return {};
+}
+
+SystemTimeZoneProvider::Stamp SystemTimeZoneProvider::stamp() const {
+    Stamp s;
+    auto put = [&s](std::size_t at, std::initializer_list<std::int64_t> values) {
+        for (std::int64_t v : values) s.values[at++] = v;
+    };
+    struct stat st {};
+    const QByteArray localtime = QFile::encodeName(files_.localtime);
+    if (::lstat(localtime.constData(), &st) == 0)
+        put(0, {std::int64_t(st.st_dev), std::int64_t(st.st_ino), std::int64_t(st.st_size), st.st_mtim.tv_sec,
+                st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec});
+    // Where a link leads, which may change behind an unchanged link.
+    if (::stat(localtime.constData(), &st) == 0)
+        put(7, {std::int64_t(st.st_dev), std::int64_t(st.st_ino), st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
+    if (::stat(QFile::encodeName(files_.timezone).constData(), &st) == 0)
+        put(11, {std::int64_t(st.st_ino), st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
+    return s;
+}
+
 QTimeZone SystemTimeZoneProvider::current() const {
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
+    // TZ names the zone when set; ":/etc/localtime" (and an empty value,
+    // for Qt) stand for the default.
     const char* tz = std::getenv("TZ");
+    const bool useTz = tz && *tz && std::strcmp(tz, ":/etc/localtime") != 0;
     std::lock_guard lock(mutex_);
-    const bool sameTz = (tz != nullptr) == hadTz_ && (!tz || tz_ == tz);
-    if (asked_ && sameTz && now - askedAtMs_ >= 0 && now - askedAtMs_ < 1000) return zone_;
-    QTimeZone zone = QTimeZone::systemTimeZone();
-    zone_ = zone.isValid() ? zone : QTimeZone::utc();
-    hadTz_ = tz != nullptr;
-    if (tz) tz_ = tz;
-    askedAtMs_ = now;
+    const bool sameTz = asked_ && useTz == hadTz_ && (!useTz || tz_ == tz);
+    if (sameTz) {
+        if (useTz) return zone_;
+        if (!recheck_ && now - checkedAtMs_ >= 0 && now - checkedAtMs_ < 1000) return zone_;
+    }
+    if (!useTz) {
+        checkedAtMs_ = now;
+        recheck_ = false;
+        // Taken before the files are read: a change meanwhile shows as a
+        // changed stamp at the next look.
+        const Stamp files = stamp();
+        if (sameTz && files == stamp_) return zone_;
+        stamp_ = files;
+    }
+    hadTz_ = useTz;
+    tz_ = useTz ? tz : "";
     asked_ = true;
+    QTimeZone zone;
+    if (useTz) {
+        zone = QTimeZone::systemTimeZone();
+    } else {
+        fromFiles_ = localtimeZoneId(files_, fromFiles_);
+        zone = fromFiles_.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(fromFiles_);
+    }
+    zone_ = zone.isValid() ? zone : QTimeZone::utc();
     return zone_;
 }
 
 void SystemTimeZoneProvider::forget() {
     std::lock_guard lock(mutex_);
-    asked_ = false;
+    recheck_ = true;
 }
 
 SystemTimeZoneProvider& SystemTimeZoneProvider::instance() {

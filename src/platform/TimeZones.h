@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -34,6 +35,26 @@ QString canonicalZoneID(const QString& id);
 // its chain; a link whose chain leads nowhere is left out.
 QHash<QString, QString> zoneLinksFromZi(QByteArrayView text);
 
+// Where the system keeps its zone. Tests point these at folders of their own.
+struct SystemZoneFiles {
+    QString localtime = QStringLiteral("/etc/localtime");
+    QString timezone = QStringLiteral("/etc/timezone");
+    QString zoneinfo = QStringLiteral("/usr/share/zoneinfo");
+};
+
+// The zone /etc/localtime holds, as the C library reads it when TZ is not
+// set; empty when there is no such file or it holds no zone. A link into
+// the zone database is named by its path there. A copied file is named by
+// the database file with the same bytes: the name in /etc/timezone (or
+// `previous`) when its file matches, which is the common case, else the
+// first of the database's own files that does; a copy from another release
+// of the database is named after /etc/timezone when both end in the same
+// rule. A file found nowhere gives the rule it ends with (a POSIX TZ text
+// such as "JST-9"), so the clocks still show the C library's time.
+// Reads a few small files, and the whole database folder only when none of
+// them matches: call it when the files changed, not for every answer.
+QByteArray localtimeZoneId(const SystemZoneFiles& files = {}, const QByteArray& previous = {});
+
 // Where "the user's current zone" comes from. Services ask it on every call
 // instead of keeping a QTimeZone, so a change of the system zone while the
 // program runs takes effect at the next check; tests pin a zone with
@@ -44,26 +65,43 @@ public:
     virtual QTimeZone current() const = 0;
 };
 
-// The system zone as Qt sees it (TZ, else /etc/localtime). Qt looks at three
-// files for each answer and one second's work asks several times, so an
-// answer is kept for up to a second while TZ stays the same: a change of TZ
-// shows at once, one of /etc/localtime within a second, or at once when the
-// zone watcher reports it (it calls forget() before it tells anyone).
-// An unusable answer becomes UTC so callers always get a valid zone.
+// The zone the C library shows local time in: TZ when it is set (read by
+// Qt), else localtimeZoneId(). Qt's own answer for the second case names the
+// zone in /etc/timezone whenever /etc/localtime is no link, however stale
+// that file is. An answer is kept while TZ stays the same and, looked at
+// at most once a second, /etc/localtime and /etc/timezone keep their inode,
+// size and times (a stat, never a read), or until forget(): a change of TZ
+// shows at once, one of the files within a second, or at once when the zone
+// watcher reports it. An unusable answer becomes UTC so callers always get a
+// valid zone.
 class SystemTimeZoneProvider final : public TimeZoneProvider {
 public:
+    SystemTimeZoneProvider() = default;
+    explicit SystemTimeZoneProvider(SystemZoneFiles files) : files_(std::move(files)) {}
+
     QTimeZone current() const override;
-    // Drops the kept answer; the next call reads the system again.
+    // Looks at the files again at the next call, not a second later.
     void forget();
     static SystemTimeZoneProvider& instance();
 
 private:
+    // What identifies the files' state without reading them.
+    struct Stamp {
+        std::array<std::int64_t, 14> values{};
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp() const;
+
+    SystemZoneFiles files_;
     mutable std::mutex mutex_;
     mutable QTimeZone zone_;
+    mutable QByteArray fromFiles_;  // localtimeZoneId's last answer
+    mutable Stamp stamp_;
     mutable std::string tz_;
     mutable bool hadTz_ = false;
-    mutable std::int64_t askedAtMs_ = 0;
+    mutable std::int64_t checkedAtMs_ = 0;
     mutable bool asked_ = false;
+    mutable bool recheck_ = false;
 };
 
 class FixedTimeZoneProvider final : public TimeZoneProvider {

@@ -156,6 +156,11 @@ QString clockTimeText(qint64 utcMSecs, const QString& timeZoneID, const TimeZone
     return QString::asprintf("%02d:%02d", local.hour(), local.minute());
 }
 
+QString clockTitleText(const WidgetSnapshot::Clock& clock, const TimeZoneProvider& zones) {
+    if (zoneForIdentifier(clock.timeZoneID).isValid() || !isLocalClockTitle(clock.title)) return clock.title;
+    return localClockTitle(zones.current());
+}
+
 WidgetLayout layoutWidget(WidgetFamily family, const WidgetSnapshot& snapshot, const QRectF& bounds,
                           const QStringList& installedFamilies) {
     WidgetLayout layout;
@@ -264,7 +269,7 @@ void paintWidget(QPainter& painter, const QRectF& bounds, WidgetFamily family, c
             dial.paint(painter, cell.face);
         }
         painter.setPen(foreground);
-        drawTitle(painter, cell.title, clock.title, layout.titleFont);
+        drawTitle(painter, cell.title, clockTitleText(clock, zones), layout.titleFont);
     }
 
     if (layout.alarmLine && snapshot.nextAlarm) {

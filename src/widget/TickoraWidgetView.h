@@ -69,6 +69,13 @@ QColor digitalTextColor(std::optional<RGB> face, const ThemeColors& theme);
 // computer's current one.
 QString clockTimeText(qint64 utcMSecs, const QString& timeZoneID, const TimeZoneProvider& zones);
 
+// The title drawn for a clock: the snapshot's, except that a clock on the
+// computer's zone (an empty or unknown identifier) titled after that zone
+// ("Ortszeit · Berlin") is titled after the zone it shows now. The program
+// wrote the title with the zone of its day, and may not have run since the
+// zone changed.
+QString clockTitleText(const WidgetSnapshot::Clock& clock, const TimeZoneProvider& zones);
+
 void paintWidget(QPainter& painter, const QRectF& bounds, WidgetFamily family, const ClockEntryW& entry,
                  const TimeZoneProvider& zones);
 

@@ -281,6 +281,7 @@ CityCard::CityCard(AppModel& model, const WorldCity& city, bool pinned, std::fun
     showCity();
     connect(&model_, &AppModel::nowChanged, this, &CityCard::refreshTime);
     connect(&model_, &AppModel::settingsChanged, this, &CityCard::refreshClocks);
+    connect(&model_, &AppModel::localZoneChanged, this, &CityCard::refreshClocks);
 }
 
 void CityCard::setCity(const WorldCity& city, bool pinned) {

@@ -80,8 +80,8 @@ public:
     void setCity(const WorldCity& city, bool pinned);
     bool pinned() const { return pinned_; }
 
-    // Re-derives what depends on the clock list (the already-a-clock line,
-    // the button); the card follows the model's settings by itself.
+    // Re-derives what depends on the clock list and the computer's zone (the
+    // already-a-clock line, the button); the card follows both by itself.
     void refreshClocks();
     // Re-derives what depends on the time; the card follows every tick by
     // itself, formatting only when the minute changes.

@@ -101,6 +101,8 @@ WorldMapView::WorldMapView(AppModel& model, MapHoverState::Schedule schedule, QW
     traceMarks(marks_);
     connect(&model_, &AppModel::nowChanged, this, &WorldMapView::followTime);
     connect(&model_, &AppModel::settingsChanged, this, &WorldMapView::followClocks);
+    // A clock on the computer's zone stands for another city after a change.
+    connect(&model_, &AppModel::localZoneChanged, this, &WorldMapView::followClocks);
 }
 
 WorldMapView::~WorldMapView() {

@@ -2,16 +2,22 @@
 # The computer's zone changes from Berlin to Tokyo while the program runs.
 # Each run gets a private mount namespace whose /etc is a folder of this
 # script, and the zone is swapped from outside it, as the system's tools do
-# (a new /etc/localtime renamed over the old one):
+# (a new /etc/localtime renamed over the old one), or, on a system that
+# keeps a copy there, by writing the copy over in place while /etc/timezone
+# still names the old zone (the C library follows the copy):
 #
 #  1. the model on the system's own zone and watcher (a test of the model
 #     harness, on fixed time) makes every text in Tokyo's time at once:
 #     greeting, local clock, date line, countdown end, alarm date, late note;
-#  2. the real program rewrites widget.json at once, its local clock named
-#     after Tokyo;
+#  2. the real program, on its map screen, rewrites widget.json at once, its
+#     local clock named after Tokyo, and the map moves that clock's badge
+#     "1" from Berlin to Tokyo at once; then the same for a copy written
+#     over with New York's zone;
 #  3. the real widget, started in Berlin, shows its local clock as one
 #     started in Tokyo does within moments of the swap (it used to wait for
-#     the next minute).
+#     the next minute, and kept the title the program wrote in Berlin); and
+#     started alone after the program last ran in Berlin, on a copy of
+#     Tokyo's zone with /etc/timezone still on Berlin, it shows Tokyo at once.
 #
 #   zone_end_to_end.sh <corvane> <appmodel_theme_widget_test> <tickora-widget> <widget_window_probe>
 #
@@ -43,11 +49,28 @@ for entry in /etc/* /etc/.[!.]*; do
     [[ $name == localtime || $name == timezone ]] && continue
     ln -s "$real/$name" "$etc/$name"
 done
+name_zone() {
+    printf '%s\n' "$1" > "$etc/.timezone.new"
+    mv -f "$etc/.timezone.new" "$etc/timezone"
+}
+# set_zone ZONE: /etc/localtime a link to ZONE, /etc/timezone naming it.
 set_zone() {
     ln -sfn "/usr/share/zoneinfo/$1" "$etc/.localtime.new"
     mv -Tf "$etc/.localtime.new" "$etc/localtime"
-    printf '%s\n' "$1" > "$etc/.timezone.new"
-    mv -f "$etc/.timezone.new" "$etc/timezone"
+    name_zone "$1"
+}
+# copy_zone ZONE NAMED: /etc/localtime a copy of ZONE, /etc/timezone naming
+# NAMED.
+copy_zone() {
+    cp "/usr/share/zoneinfo/$1" "$etc/.localtime.new"
+    mv -Tf "$etc/.localtime.new" "$etc/localtime"
+    name_zone "$2"
+}
+# overwrite_zone ZONE: the copy in /etc/localtime written over in place.
+overwrite_zone() {
+    # Never through a link: that would write over the system's zone database.
+    [[ -f $etc/localtime && ! -L $etc/localtime ]] || e2e_fail "/etc/localtime is no copy to write over"
+    cat "/usr/share/zoneinfo/$1" > "$etc/localtime"
 }
 # COMMAND... with this run's /etc, in the process that runs it (no fork).
 in_namespace=(unshare -m --propagation private sh -c
@@ -86,64 +109,117 @@ if [[ $rc -ne 0 ]] || ! grep -q '\[  PASSED  \] 1 test' "$log"; then
     e2e_fail "the model's texts did not follow the swap to Tokyo"
 fi
 
-# --- 2. The real program and widget.json ---------------------------------------------------
+# --- 2. The real program: widget.json and the map screen's badges --------------------------
 set_zone Europe/Berlin
 mkdir -p "$XDG_DATA_HOME/Corvane"
 alarm='{"IsEnabled": false, "Hour": 7, "Minute": 0, "Weekdays": []}'
 cat > "$(e2e_settings)" <<JSON
 {"UserName": "Anna", "UseSystemUserName": false, "DisplayMode": "Digital", "Theme": "Dark",
+ "ShowWorldMap": true, "WindowLeft": 40, "WindowTop": 40, "WindowWidth": 1100, "WindowHeight": 640,
  "Alarms": [$alarm, $alarm, $alarm, $alarm],
  "Clocks": [{"Id": "00000000-0000-4000-8000-000000000001", "TimeZone": "", "Name": ""},
             {"Id": "00000000-0000-4000-8000-000000000002", "TimeZone": "UTC", "Name": ""}]}
 JSON
 widget="$XDG_DATA_HOME/Q7RM2ZX5KD.de.velmor.corvane/widget.json"
 log=$E2E_WORK/corvane.log
+# Where the map stands and which badges it draws, on standard error.
+export CORVANE_TRACE_MAP=1
 start_x_in_namespace "$log" "$corvane"
 pid=$started
 e2e_wait_window '^Corvane$' >/dev/null || { cat "$log" >&2; e2e_fail "no clock window"; }
+# Off the map, so no card covers a badge.
+xdotool mousemove 1279 799
 titled() { grep -Eq "\"title\": ?\"Ortszeit · $1\"" "$widget" 2>/dev/null; }
+# marked CITY: the map's latest badges are the local clock's "1" on CITY
+# alone (the UTC clock stands for no city).
+marked() { [[ $(grep '^corvane: marks ' "$log" | tail -n 1) == "corvane: marks 1 $1" ]]; }
+read -r mx my mw mh < <(timeout 30 bash -c "until grep -m1 '^corvane: map ' '$log'; do sleep 0.1; done" |
+                        awk '{print $3, $4, $5, $6}') || { cat "$log" >&2; e2e_fail "map never shown"; }
+# badge LAT LON: a badge's red shows on the screen at that city, left or
+# right of its number (the sun or the moon may pass over one side).
+badge() {
+    local points
+    points=$(awk -v x="$mx" -v y="$my" -v w="$mw" -v h="$mh" -v lat="$1" -v lon="$2" 'BEGIN {
+        g = w / 900; if (g < 0.8) g = 0.8
+        px = x + w * (lon + 180) / 360; py = y + h * (84 - lat) / 142
+        printf "%d %d %d %d\n", px - 4.5 * g, py, px + 4.5 * g + 1, py }')
+    # shellcheck disable=SC2086
+    e2e_x "$probe" 0 $points | grep -Eq '^#[E-F][0-9A-F][0-7][0-9A-F]'
+}
+berlin=(52.5218 13.4015)
+tokyo=(35.685 139.7514)
+new_york=(40.75 -73.98)
 e2e_until 30 titled Berlin || { cat "$widget" "$log" >&2; e2e_fail "widget.json never named Berlin"; }
+cp "$widget" "$E2E_WORK/berlin.json"
+marked 'Berlin|Deutschland' || e2e_fail "the map did not mark Berlin: $(grep '^corvane: marks ' "$log")"
+e2e_until 10 badge "${berlin[@]}" || e2e_fail "no badge on Berlin"
+badge "${tokyo[@]}" && e2e_fail "a badge on Tokyo before the swap"
+
 set_zone Asia/Tokyo
 # At once: well within the two seconds here, where it used to stay Berlin.
 e2e_until 2 titled Tokyo || { cat "$widget" "$log" >&2; e2e_fail "widget.json still names Berlin"; }
+cp "$widget" "$E2E_WORK/tokyo.json"
+e2e_until 2 marked 'Tokio|Japan' || e2e_fail "the badge stayed on Berlin: $(grep '^corvane: marks ' "$log")"
+e2e_until 2 badge "${tokyo[@]}" || e2e_fail "no badge drawn on Tokyo"
+badge "${berlin[@]}" && e2e_fail "Berlin still shows a badge"
+
+# A copy in place of the link, then written over with New York's zone while
+# /etc/timezone stays on Tokyo.
+copy_zone Asia/Tokyo Asia/Tokyo
+overwrite_zone America/New_York
+e2e_until 2 titled 'New York' || { cat "$widget" "$log" >&2; e2e_fail "widget.json kept /etc/timezone's Tokyo"; }
+e2e_until 2 marked 'New York|Vereinigte Staaten' ||
+    e2e_fail "the badge did not follow the copy: $(grep '^corvane: marks ' "$log")"
+e2e_until 2 badge "${new_york[@]}" || e2e_fail "no badge drawn on New York"
 e2e_stop "$pid" "$log"
-titled Tokyo || e2e_fail "widget.json names Berlin again after the shutdown"
+titled 'New York' || e2e_fail "widget.json names another zone after the shutdown"
+unset CORVANE_TRACE_MAP
 
 # --- 3. The widget ----------------------------------------------------------------------------
-# The file the program left: digital, the local clock first, so its digits
-# show the zone.
+# The files the program wrote, digital, the local clock first, so its digits
+# and its title show the zone.
 background=$(grep -o '"background":"#[0-9A-Fa-f]*"' "$widget" | head -n 1 | cut -d'"' -f4)
 [[ -n $background ]] || e2e_fail "no background in widget.json"
-# start_widget NAME: the widget in the namespace, once it has painted; its
-# process id in $wpid, its window in $wid.
+# start_widget NAME SNAPSHOT: the widget in the namespace on a copy of
+# SNAPSHOT, once it has painted; its process id in $wpid, its window in $wid.
 start_widget() {
+    cp "$2" "$widget"
     start_x_in_namespace "$E2E_WORK/$1.log" "$widget_program"
     wpid=$started
     wid=$(e2e_wait_window '^Corvane-Widget$') || { cat "$E2E_WORK/$1.log" >&2; e2e_fail "no widget window"; }
     e2e_until 10 painted || e2e_fail "the widget painted nothing"
 }
 painted() { [[ $(e2e_x "$probe" "$wid" 3 3) == "$background" ]]; }
-same=""
+# shows_tokyo NAME: the widget looks like the one started in Tokyo.
+shows_tokyo() { e2e_x "$probe" "$wid" "$E2E_WORK/$1.png" && cmp -s "$E2E_WORK/$1.png" "$E2E_WORK/tokyo.png"; }
+moved="" alone=""
 for _ in 1 2 3; do
     minute=$(date +%M)
+    # As it should look: started in Tokyo on the file the program wrote there.
     set_zone Asia/Tokyo
-    start_widget tokyo
+    start_widget tokyo "$E2E_WORK/tokyo.json"
     e2e_x "$probe" "$wid" "$E2E_WORK/tokyo.png" || e2e_fail "no picture of the widget"
     e2e_stop "$wpid" "$E2E_WORK/tokyo.log"
 
+    # Started in Berlin on Berlin's file; the zone goes to Tokyo. It used to
+    # keep Berlin's time until the minute turned, and Berlin's title for good.
     set_zone Europe/Berlin
-    start_widget moved
+    start_widget moved "$E2E_WORK/berlin.json"
     set_zone Asia/Tokyo
-    # Until it looks like the one started in Tokyo; it used to keep Berlin's
-    # time until the minute turned.
-    shows_tokyo() {
-        e2e_x "$probe" "$wid" "$E2E_WORK/moved.png" && cmp -s "$E2E_WORK/moved.png" "$E2E_WORK/tokyo.png"
-    }
-    e2e_until 3 shows_tokyo && same=1
+    e2e_until 3 shows_tokyo moved && moved=1
     e2e_stop "$wpid" "$E2E_WORK/moved.log"
+
+    # Alone, on the file the program left in Berlin, with Tokyo's zone as a
+    # copy and /etc/timezone still on Berlin.
+    copy_zone Asia/Tokyo Europe/Berlin
+    start_widget alone "$E2E_WORK/berlin.json"
+    e2e_until 3 shows_tokyo alone && alone=1
+    e2e_stop "$wpid" "$E2E_WORK/alone.log"
     # A minute that turned meanwhile repaints either way and tells nothing.
     [[ $(date +%M) == "$minute" ]] && break
-    same=""
+    moved="" alone=""
 done
-[[ -n $same ]] || e2e_fail "the widget kept Berlin's time after the swap to Tokyo"
-echo "zone end-to-end: the model's texts, widget.json and the widget followed the swap from Berlin to Tokyo"
+[[ -n $moved ]] || e2e_fail "the widget kept Berlin's time or title after the swap to Tokyo"
+[[ -n $alone ]] || e2e_fail "the widget started alone showed Berlin's time or title, not Tokyo's"
+echo "zone end-to-end: the model's texts, widget.json, the map's badges and the widget followed the swap" \
+     "from Berlin to Tokyo, and a copied /etc/localtime written over"

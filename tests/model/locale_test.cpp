@@ -1,4 +1,5 @@
 #include "model/Locale.h"
+#include "platform/TimeZones.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,10 @@ TEST(DateFormatterTest, TemplateFollowsTheRegion) {
 TEST(DateFormatterTest, InvalidZoneMeansTheSystemZone) {
     const qint64 now = utc("2025-06-15T12:00:00");
     const auto formatter = DateFormatter::withPattern(u"HH:mm", QTimeZone(), icu::Locale("de_DE"));
-    EXPECT_EQ(formatter.timeZone(), QTimeZone::systemTimeZone());
-    EXPECT_EQ(
-        formatter.formatMSecs(now),
-        QDateTime::fromMSecsSinceEpoch(now, QTimeZone::systemTimeZone()).toString(QStringLiteral("HH:mm")));
+    const QTimeZone system = SystemTimeZoneProvider::instance().current();
+    EXPECT_EQ(formatter.timeZone(), system);
+    EXPECT_EQ(formatter.formatMSecs(now),
+              QDateTime::fromMSecsSinceEpoch(now, system).toString(QStringLiteral("HH:mm")));
 }
 
 TEST(LocaleNamesTest, RegionAndZoneNamesOrNothing) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/Settings.h"
+#include "platform/TimeZones.h"
 
 using namespace corvane;
 using namespace Qt::StringLiterals;
@@ -157,10 +158,11 @@ TEST(WeekdaySet, IsAValueSetOfOneToSeven) {
 }
 
 TEST(ClockEntry, TimeZoneFallsBackToTheSystemZone) {
+    const QTimeZone system = SystemTimeZoneProvider::instance().current();
     ClockEntry clock;
-    EXPECT_EQ(clock.timeZone(), QTimeZone::systemTimeZone());
+    EXPECT_EQ(clock.timeZone(), system);
     clock.timeZoneID = u"Mars/Olympus_Mons"_s;
-    EXPECT_EQ(clock.timeZone(), QTimeZone::systemTimeZone());
+    EXPECT_EQ(clock.timeZone(), system);
     clock.timeZoneID = u"Asia/Tokyo"_s;
     EXPECT_EQ(clock.timeZone().id(), QByteArray("Asia/Tokyo"));
     // A link of the zone database is a zone the system knows.

@@ -4,7 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <ostream>
 
 using namespace corvane;
@@ -183,4 +190,137 @@ TEST(ZoneLinks, TheSystemDatabaseResolvesOldNames) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(canonicalZoneID(QString::fromLatin1(c.id)), QString::fromLatin1(c.canonical));
     }
+}
+
+namespace {
+
+const QString kDatabase = QStringLiteral("/usr/share/zoneinfo");
+
+QByteArray databaseBytes(const char* zone) {
+    QFile file(kDatabase + u'/' + QLatin1String(zone));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << zone;
+    return file.readAll();
+}
+
+// A zone file whose rule at the end reads `rule` instead.
+QByteArray withRule(QByteArray bytes, const QByteArray& rule) {
+    const qsizetype start = bytes.lastIndexOf('\n', bytes.size() - 2);
+    return bytes.left(start + 1) + rule + '\n';
+}
+
+// A zone file that is in no database: one change of offset moved by a second.
+QByteArray altered(QByteArray bytes) {
+    bytes[60] = char(bytes[60] ^ 1);
+    return bytes;
+}
+
+// A system's zone files in a folder of their own: a database of three zones
+// (one of them also under a link and in "posix"), /etc/localtime and
+// /etc/timezone as each case sets them up.
+struct ZoneFolders {
+    QTemporaryDir dir;
+    SystemZoneFiles files;
+
+    ZoneFolders() {
+        files.localtime = dir.filePath(QStringLiteral("etc/localtime"));
+        files.timezone = dir.filePath(QStringLiteral("etc/timezone"));
+        files.zoneinfo = dir.filePath(QStringLiteral("zoneinfo"));
+        QDir(dir.path()).mkpath(QStringLiteral("etc"));
+        for (const char* zone : {"Asia/Tokyo", "Europe/Berlin", "America/New_York"}) {
+            write(files.zoneinfo + u'/' + QLatin1String(zone), databaseBytes(zone));
+            write(files.zoneinfo + QStringLiteral("/posix/") + QLatin1String(zone), databaseBytes(zone));
+        }
+        QFile::link(QStringLiteral("Asia/Tokyo"), files.zoneinfo + QStringLiteral("/Japan"));
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    void copy(const QByteArray& bytes) { write(files.localtime, bytes); }
+    void link(const QString& target) { ASSERT_TRUE(QFile::link(target, files.localtime)); }
+    void named(const char* zone) { write(files.timezone, QByteArray(zone) + '\n'); }
+};
+
+}  // namespace
+
+// /etc/localtime as the C library reads it, whatever /etc/timezone says.
+TEST(LocaltimeZone, NamesTheZoneTheFileHolds) {
+    const struct Case {
+        const char* what;
+        std::function<void(ZoneFolders&)> setUp;
+        const char* previous;
+        const char* zone;  // "" for none
+    } cases[] = {
+        {"a link into the database", [](ZoneFolders& f) { f.link(f.files.zoneinfo + "/Asia/Tokyo"); f.named("Europe/Berlin"); },
+         "", "Asia/Tokyo"},
+        {"a link to a link into the database",
+         [](ZoneFolders& f) {
+             QFile::link(f.files.zoneinfo + "/America/New_York", f.dir.filePath("elsewhere"));
+             f.link(f.dir.filePath("elsewhere"));
+         },
+         "", "America/New_York"},
+        {"a link to the posix copy", [](ZoneFolders& f) { f.link(f.files.zoneinfo + "/posix/Asia/Tokyo"); },
+         "", "Asia/Tokyo"},
+        {"a copy, /etc/timezone stale", [](ZoneFolders& f) { f.copy(databaseBytes("Asia/Tokyo")); f.named("Europe/Berlin"); },
+         "", "Asia/Tokyo"},
+        {"a copy, /etc/timezone stale, the old answer too",
+         [](ZoneFolders& f) { f.copy(databaseBytes("America/New_York")); f.named("Europe/Berlin"); },
+         "Asia/Tokyo", "America/New_York"},
+        {"a copy, /etc/timezone right", [](ZoneFolders& f) { f.copy(databaseBytes("Asia/Tokyo")); f.named("Asia/Tokyo"); },
+         "", "Asia/Tokyo"},
+        {"a copy, /etc/timezone naming no zone",
+         [](ZoneFolders& f) { f.copy(databaseBytes("Asia/Tokyo")); f.named("../../etc/passwd"); },
+         "", "Asia/Tokyo"},
+        {"a copy, no /etc/timezone", [](ZoneFolders& f) { f.copy(databaseBytes("Europe/Berlin")); }, "", "Europe/Berlin"},
+        {"a copy from another release of the database",
+         [](ZoneFolders& f) { f.copy(altered(databaseBytes("Europe/Berlin"))); f.named("Europe/Berlin"); },
+         "", "Europe/Berlin"},
+        {"a zone of no database, known by its rule",
+         [](ZoneFolders& f) { f.copy(altered(databaseBytes("Asia/Tokyo"))); f.named("Europe/Berlin"); },
+         "Europe/Berlin", "JST-9"},
+        {"a rule that is a path", [](ZoneFolders& f) { f.copy(withRule(altered(databaseBytes("Asia/Tokyo")), "../../x")); },
+         "", ""},
+        {"no zone file", [](ZoneFolders& f) { f.copy("Europe/Berlin\n"); f.named("Europe/Berlin"); }, "", ""},
+        {"nothing there", [](ZoneFolders& f) { f.named("Europe/Berlin"); }, "", ""},
+        {"a link that leads nowhere", [](ZoneFolders& f) { f.link(f.dir.filePath("gone")); }, "", ""},
+        {"a pipe", [](ZoneFolders& f) { ::mkfifo(QFile::encodeName(f.files.localtime).constData(), 0600); }, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZoneFolders folders;
+        c.setUp(folders);
+        EXPECT_EQ(localtimeZoneId(folders.files, c.previous), QByteArray(c.zone));
+    }
+    // The rule alone still gives the C library's time.
+    EXPECT_EQ(QTimeZone("JST-9").offsetFromUtc(QDateTime::fromMSecsSinceEpoch(isoMSecs("2026-01-10T00:00:00Z"), Qt::UTC)),
+              9 * 3600);
+}
+
+// A copied /etc/localtime written over in place while /etc/timezone keeps
+// naming the old zone, as the provider sees it: at once when told (by the
+// watcher), else within a second; nothing is read while nothing changed.
+TEST(TimeZoneProviders, SystemOneFollowsACopiedLocaltime) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    ZoneFolders folders;
+    folders.copy(databaseBytes("Europe/Berlin"));
+    folders.named("Europe/Berlin");
+    SystemTimeZoneProvider provider(folders.files);
+    const QByteArray first = provider.current().id();
+
+    ZoneFolders::write(folders.files.localtime, databaseBytes("Asia/Tokyo"));
+    provider.forget();
+    const QByteArray told = provider.current().id();
+
+    ZoneFolders::write(folders.files.localtime, databaseBytes("America/New_York"));
+    QTest::qWait(1100);
+    const QByteArray later = provider.current().id();
+    if (hadTz) qputenv("TZ", saved);
+
+    EXPECT_EQ(first, QByteArray("Europe/Berlin"));
+    EXPECT_EQ(told, QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(later, QByteArray("America/New_York"));
 }

@@ -9,9 +9,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include "platform/Fonts.h"
 #include "platform/TimeZones.h"
+#include "shell/PaintedText.h"
 #include "widget/ClockProvider.h"
 #include "widget/TickoraWidgetView.h"
 
@@ -235,6 +237,59 @@ TEST(WidgetView, TimeTextInTheClocksZone) {
         {"../../etc/passwd", "12:41"},  // not a zone name at all
     };
     for (const Case& c : cases) EXPECT_EQ(clockTimeText(t, QString::fromLatin1(c.zone), berlin()), c.text) << c.zone;
+}
+
+// A clock on the computer's zone is titled after the zone it shows, not the
+// one the program saw when it last wrote the file; every other title stays.
+TEST(WidgetView, TheLocalClocksTitleNamesTheZoneItShows) {
+    const FixedTimeZoneProvider tokyo("Asia/Tokyo");
+    const struct Case {
+        const char* zone;
+        const char* title;
+        const char* shown;
+    } cases[] = {
+        {"", "Ortszeit · Berlin", "Ortszeit · Tokyo"},
+        {"", "Ortszeit · Tokyo", "Ortszeit · Tokyo"},
+        {"Mars/Olympus", "Ortszeit · Berlin", "Ortszeit · Tokyo"},  // unknown: the computer's zone
+        {"", "Zuhause", "Zuhause"},                                    // the user's own name
+        {"", "Ortszeit", "Ortszeit"},                                  // the sample's
+        {"", "Ortszeit · ", "Ortszeit · "},
+        {"Europe/Berlin", "Ortszeit · Berlin", "Ortszeit · Berlin"},  // a zone of its own
+        {"Mars/Olympus", "Olympus", "Olympus"},
+    };
+    for (const Case& c : cases) {
+        const WidgetSnapshot::Clock clock{QString::fromUtf8(c.zone), QString::fromUtf8(c.title), DialStyle::classic,
+                                          std::nullopt};
+        EXPECT_EQ(clockTitleText(clock, tokyo).toStdString(), c.shown) << c.zone << " " << c.title;
+    }
+
+    // As drawn, in both modes.
+    class Host : public QWidget {
+    public:
+        WidgetSnapshot snapshot;
+        const TimeZoneProvider* zones = nullptr;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter painter(this);
+            paintWidget(painter, QRectF(rect()), WidgetFamily::systemMedium,
+                        {noon(), std::make_shared<const WidgetSnapshot>(snapshot)}, *zones);
+        }
+    };
+    for (const bool digital : {false, true}) {
+        Host host;
+        host.zones = &tokyo;
+        host.snapshot = snapshotWith(2, digital);
+        host.snapshot.clocks[0] = {QString(), QStringLiteral("Ortszeit · Berlin"), DialStyle::classic, std::nullopt};
+        host.resize(familySize(WidgetFamily::systemMedium));
+        const corvane::testing::PaintedText painted(host);
+        // Titles on one line come back as one run.
+        EXPECT_TRUE(painted.contains(QStringLiteral("Ortszeit · Tokyo"))) << digital;
+        EXPECT_FALSE(painted.contains(QStringLiteral("Berlin"))) << digital;
+        if (digital) {
+            EXPECT_TRUE(painted.contains(QStringLiteral("19:41")));  // Tokyo's time above it
+        }
+    }
 }
 
 TEST(WidgetView, PaintsTheSnapshotsColours) {

@@ -6,6 +6,7 @@
 #include "MapFixture.h"
 #include "appmodel/ModelHarness.h"
 #include "worldmap/WorldMapSettings.h"
+#include "worldmap/WorldMapView.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -41,4 +42,17 @@ TEST(WorldMapPage, ShowsTheLiveValuesAndTheCatalogueSize) {
         << page.sunDetail().toStdString();
     EXPECT_TRUE(page.moonTitle().startsWith(QStringLiteral("Mond · "))) << page.moonTitle().toStdString();
     EXPECT_TRUE(page.moonDetail().endsWith(QStringLiteral("\u00A0% beleuchtet")));
+}
+
+// The page's map moves the local clock's badge along with the computer.
+TEST(WorldMapPage, TheMapFollowsTheComputersZone) {
+    ModelHarness h;
+    AppModel& model = h.make();
+    WorldMapSettings page(model);
+    const WorldMapView& map = *page.map();
+    ASSERT_EQ(map.clockMarks().value(QStringLiteral("Berlin|Deutschland")), 1);
+    h.zones.setZone(QTimeZone("Asia/Tokyo"));
+    h.zoneWatcher->announce();
+    EXPECT_EQ(map.clockMarks().value(QStringLiteral("Tokio|Japan")), 1);
+    EXPECT_EQ(map.clockMarks().size(), 1);
 }

@@ -360,6 +360,50 @@ TEST(WorldMapView, MarksTheClocksCitiesAndFollowsTheList) {
     EXPECT_EQ(h.cardCity(), "Mumbai") << "adding keeps the card";
 }
 
+// The computer moves from Berlin to Tokyo with the map open: the local
+// clock's badge moves along at once, and a pinned card on either city tells
+// the new truth about it.
+TEST(WorldMapView, AZoneChangeMovesTheLocalClocksBadgeAndTheCardsLine) {
+    MapHarness h;
+    WorldMapView& map = h.makeMap();
+    ASSERT_TRUE(h.model->settings().clocks[0].timeZoneID.isEmpty()) << "the default clock is the local one";
+    const double g = skyScale(map.mapRect().width()).g;
+    // Inside the badge's red disc, clear of its number.
+    auto badged = [&](const char* name) {
+        const QColor c = h.pixel((map.cityPoint(city(name)) + QPointF(-4.5 * g, 0)).toPoint());
+        return c.red() > 200 && c.green() < 120 && c.blue() < 140;
+    };
+    QTest::mouseClick(&map, Qt::LeftButton, {}, map.cityPoint(city("Tokio")).toPoint());
+    h.settle();
+    ASSERT_EQ(h.cardCity(), "Tokio");
+    ASSERT_EQ(map.card()->alreadyText(), std::nullopt);
+    ASSERT_EQ(map.clockMarks().value(city("Berlin").id()), 1);
+    ASSERT_TRUE(badged("Berlin"));
+    ASSERT_FALSE(badged("Tokio"));
+
+    h.zones.setZone(QTimeZone("Asia/Tokyo"));
+    h.zoneWatcher->announce();
+    h.settle();
+    EXPECT_EQ(map.clockMarks().value(city("Tokio").id()), 1);
+    EXPECT_FALSE(map.clockMarks().contains(city("Berlin").id()));
+    EXPECT_TRUE(badged("Tokio"));
+    EXPECT_FALSE(badged("Berlin"));
+    EXPECT_EQ(map.card()->alreadyText(), QStringLiteral("Bereits als Uhr 1 eingerichtet"));
+    EXPECT_EQ(map.card()->clockButton()->text(), "Optionen");
+
+    // Berlin's card, pinned, as the computer moves back.
+    QTest::mouseClick(&map, Qt::LeftButton, {}, map.cityPoint(city("Berlin")).toPoint());
+    h.settle();
+    ASSERT_EQ(h.cardCity(), "Berlin");
+    EXPECT_EQ(map.card()->alreadyText(), std::nullopt);
+    h.zones.setZone(QTimeZone("Europe/Berlin"));
+    h.zoneWatcher->announce();
+    h.settle();
+    EXPECT_EQ(map.card()->alreadyText(), QStringLiteral("Bereits als Uhr 1 eingerichtet"));
+    EXPECT_TRUE(badged("Berlin"));
+    EXPECT_FALSE(badged("Tokio"));
+}
+
 namespace {
 
 // Each channel of `mid` lies strictly between those of `from` and `to`
