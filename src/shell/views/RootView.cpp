@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -274,6 +275,7 @@ RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     toolbarAnimation_->setEasingCurve(QEasingCurve::OutQuad);
 
     overlay_ = new AlertOverlay(this);
+    overlay_->installEventFilter(this);
     connect(overlay_, &AlertOverlay::dismissRequested, this, [this](const QString& id) { model_.dismissAlert(id); });
     // Return ends the newest alert, whichever control has the focus.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
@@ -313,6 +315,7 @@ void RootView::showScreen(bool animated) {
     else
         screen_ = new ClockView(model_, this);
     screen_->setGeometry(rect());
+    keepGreetingClear();
     screen_->show();
     screen_->lower();
     if (!old.isNull()) {
@@ -371,14 +374,36 @@ void RootView::setControlsVisible(bool visible) {
 }
 
 void RootView::enterEvent(QEnterEvent*) { setControlsVisible(true); }
-void RootView::leaveEvent(QEvent*) { setControlsVisible(false); }
+void RootView::leaveEvent(QEvent*) { followPointerOut(); }
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == overlay_ && event->type() == QEvent::Enter) setControlsVisible(true);
+    if (watched == overlay_ && event->type() == QEvent::Leave) followPointerOut();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RootView::followPointerOut() {
+    // The alert overlay may lie in the window over this view, as may the
+    // window's resize edges: the pointer on them has not left the window.
+    // Whether it has is known once Qt has sent every leave and enter of the
+    // move, so it is asked after them.
+    QTimer::singleShot(0, this, [this] { setControlsVisible(window()->underMouse()); });
+}
 
 void RootView::place() {
     if (screen_) screen_->setGeometry(rect());
     fade_->setGeometry(rect());
     toolbar_->adjustSize();
-    toolbar_->move(width() - 8 - toolbar_->width(), 8);
+    toolbar_->move(width() - kToolbarInset - toolbar_->width(), kToolbarInset);
+    keepGreetingClear();
     overlay_->setGeometry(rect());
+}
+
+void RootView::keepGreetingClear() {
+    // The toolbar shows only under the pointer, but the greeting must not
+    // move when it comes: it keeps clear of the toolbar's place always.
+    if (ClockView* clocks = clockView())
+        clocks->header()->setCornerClearance(kToolbarInset + toolbar_->sizeHint().width() + kToolbarInset);
 }
 
 void RootView::resizeEvent(QResizeEvent*) { place(); }

@@ -106,6 +106,8 @@ public:
     static constexpr int kCrossFadeMs = 250;
     static constexpr int kShowControlsMs = 180;
     static constexpr int kHideControlsMs = 320;
+    // The toolbar's distance from the top and the right edge.
+    static constexpr int kToolbarInset = 8;
 
     QWidget* screen() const { return screen_; }
     ClockView* clockView() const;
@@ -129,6 +131,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -139,6 +142,9 @@ private:
     void refreshAlerts();
     void dismissNewest();
     void place();
+    void keepGreetingClear();
+    // The toolbar shows while the pointer is over the window.
+    void followPointerOut();
 
     AppModel& model_;
     QWidget* screen_ = nullptr;
