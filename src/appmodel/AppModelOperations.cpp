@@ -222,7 +222,16 @@ QString AppModel::clockTitle(const ClockEntry& clock) const {
     const QString name = trimBlanks(clock.name);
     if (!name.isEmpty()) return name;
     if (!clock.timeZoneID.isEmpty()) return titleOfZone(clock.timeZoneID);
-    return tr("Ortszeit · %1").arg(titleOfZone(QString::fromUtf8(m_zones->current().id())));
+    return localClockTitle(titleOfZone(QString::fromUtf8(m_zones->current().id())));
+}
+
+QString AppModel::localClockTitle(const QString& place) { return tr("Ortszeit · %1").arg(place); }
+
+QString AppModel::clockPlaceTitle(const ClockEntry& clock) const {
+    if (!trimBlanks(clock.name).isEmpty()) return clockTitle(clock);
+    const WorldCity* city = cityForTimeZone(clock);
+    if (!city) return clockTitle(clock);
+    return clock.timeZoneID.isEmpty() ? localClockTitle(city->name) : city->name;
 }
 
 QTimeZone AppModel::clockZone(const QString& timeZoneID) {
