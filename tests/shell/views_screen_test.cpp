@@ -105,6 +105,8 @@ AppSettings withClocks(std::vector<ClockEntry> clocks, ClockDisplayMode mode) {
 
 // The window buttons' corner.
 const QRect kWindowButtons(0, 0, 82, 36);
+// The smallest clock window.
+const QSize ClockWindowMinimum(360, 300);
 
 // Counts the paint events a widget receives.
 struct PaintCounter : QObject {
@@ -339,6 +341,23 @@ TEST(ClockView, GreetingShrinksClearOfTheToolbarAndTheWindowButtons) {
             << "the greeting moved when the toolbar came";
         s.shoot(c.size.width() == 360 ? "greeting_360" : c.size.width() == 760 ? "greeting_760" : "greeting_1200");
     }
+}
+
+// The map screen's header stops short of the toolbar in the smallest window,
+// as the greeting does.
+TEST(RootView, TheMapHeaderStopsShortOfTheToolbar) {
+    Screen s;
+    AppSettings settings = withClocks({clockIn("Europe/Berlin")}, ClockDisplayMode::digital);
+    settings.showWorldMap = true;
+    s.makeWith(settings, {ClockWindowMinimum.width(), ClockWindowMinimum.height()});
+    ASSERT_NE(s.root->worldMap(), nullptr);
+    const QRect header = s.inHost(s.root->worldMap()->headerRow());
+    const QRgb background = s.root->palette().color(QPalette::Window).rgb();
+    const QImage shot = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto [left, right] = paintedColumns(shot, header.top(), header.bottom() + 1, background);
+    ASSERT_GE(left, 0) << "no header painted";
+    EXPECT_LT(right, s.inHost(s.root->toolbar()).left()) << "the header runs under the toolbar";
+    s.shoot("world_map_header_smallest");
 }
 
 TEST(ClockView, OneAnalogClockFillsTheWindowAndFollowsTheHighlight) {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "appmodel/AppModel.h"
 #include "platform/Text.h"
@@ -43,6 +44,10 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
+
+// The map header's room at its right end: a margin and a free space.
+constexpr int kHeaderRightMargin = 12;
+constexpr int kHeaderSpace = 100;
 
 }  // namespace
 
@@ -122,8 +127,9 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     v->setSpacing(6);
     header_ = new QWidget(this);
     auto* row = new QHBoxLayout(header_);
+    row_ = row;
     // The left margin keeps the window buttons free.
-    row->setContentsMargins(82, 14, 12, 0);
+    row->setContentsMargins(82, 14, kHeaderRightMargin, 0);
     row->setSpacing(6);
     row->addWidget(new SymbolMark(QStringLiteral("globe.europe.africa.fill"), 18, header_));
     auto* title = new FittedText(uiFont(15, QFont::DemiBold), 1.0,
@@ -135,7 +141,7 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hint->setText(tr("· Maus auf eine Stadt für Uhrzeit und „Hinzufügen“"));
     row->addWidget(hint, 1);
-    row->addSpacing(100);
+    row->addSpacing(kHeaderSpace);
     v->addWidget(header_);
     // Without a map (the shell's own tests) the space stays empty.
     const ViewFactory& makeMap = viewFactories().worldMap;
@@ -146,6 +152,11 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     areaBox->addWidget(area);
     v->addLayout(areaBox, 1);
     v->addWidget(new TimerBars(model, this));
+}
+
+void MainWorldMap::setCornerClearance(int clearance) {
+    const int right = std::max(kHeaderRightMargin, clearance - kHeaderSpace);
+    if (row_->contentsMargins().right() != right) row_->setContentsMargins(82, 14, right, 0);
 }
 
 // --- AlertCard ---------------------------------------------------------------------
@@ -400,10 +411,12 @@ void RootView::place() {
 }
 
 void RootView::keepGreetingClear() {
-    // The toolbar shows only under the pointer, but the greeting must not
-    // move when it comes: it keeps clear of the toolbar's place always.
-    if (ClockView* clocks = clockView())
-        clocks->header()->setCornerClearance(kToolbarInset + toolbar_->sizeHint().width() + kToolbarInset);
+    // The toolbar shows only under the pointer, but the greeting and the
+    // map's header must not move when it comes: they keep clear of the
+    // toolbar's place always.
+    const int clearance = kToolbarInset + toolbar_->sizeHint().width() + kToolbarInset;
+    if (ClockView* clocks = clockView()) clocks->header()->setCornerClearance(clearance);
+    if (MainWorldMap* map = worldMap()) map->setCornerClearance(clearance);
 }
 
 void RootView::resizeEvent(QResizeEvent*) { place(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QVariantAnimation;
@@ -29,9 +30,13 @@ class MainWorldMap : public QWidget {
 public:
     explicit MainWorldMap(AppModel& model, QWidget* parent = nullptr);
     QWidget* headerRow() const { return header_; }
+    // How far from the right edge the controls in the top-right corner
+    // reach: the header's text stops short of them.
+    void setCornerClearance(int clearance);
 
 private:
     QWidget* header_;
+    QHBoxLayout* row_;
 };
 
 // One ringing alert: bell, title, subtitle, the radio fallback note and the
