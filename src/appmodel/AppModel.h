@@ -325,6 +325,10 @@ public:
     QString worldTimeText(const QDateTime& date, const QTimeZone& zone, const QString& format);
     // The catalogue city a clock stands for (see CityLookup); null when none.
     const WorldCity* cityForTimeZone(const ClockEntry& clock) const;
+    // A clock as the world map names it: by the city it stands for, which
+    // the city's card and badge show ("New York" for US/Eastern, "Kalkutta"
+    // for Asia/Calcutta), else by its title. A name the user gave stays.
+    QString clockPlaceTitle(const ClockEntry& clock) const;
 
     // --- Countdown and stopwatch controls --------------------------------------------
     void toggleCountdown(int index);

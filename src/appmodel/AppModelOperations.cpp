@@ -218,6 +218,13 @@ QString AppModel::clockTitle(const ClockEntry& clock) const {
     return localClockTitle(m_zones->current());
 }
 
+QString AppModel::clockPlaceTitle(const ClockEntry& clock) const {
+    if (!trimBlanks(clock.name).isEmpty()) return clockTitle(clock);
+    const WorldCity* city = cityForTimeZone(clock);
+    if (!city) return clockTitle(clock);
+    return clock.timeZoneID.isEmpty() ? localClockTitle(city->name) : city->name;
+}
+
 QTimeZone AppModel::clockZone(const QString& timeZoneID) {
     if (timeZoneID.isEmpty()) return m_zones->current();
     auto it = m_clockZones.find(timeZoneID);

@@ -12,18 +12,6 @@ namespace {
 // of growing without bound.
 constexpr qsizetype kMaxCachedZoneTexts = 512;
 
-// The form in which a city's name and a zone's city part are compared.
-QString comparable(const QString& text) {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString out;
-    out.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() == QChar::Mark_NonSpacing) continue;
-        out.append(c == u'-' ? QChar(u' ') : c.toCaseFolded());
-    }
-    return out;
-}
-
 // The name begins with the key or is the key's beginning. An empty name
 // would be the beginning of every key.
 bool prefixes(const QString& name, const QString& key) {
@@ -39,7 +27,7 @@ CityLookup::CityLookup(const std::vector<const WorldCity*>& cities) {
         auto it = canonical.constFind(city->tz);
         if (it == canonical.cend()) it = canonical.insert(city->tz, canonicalZoneID(city->tz));
         byCanonicalZone_[it.value()].push_back(
-            Entry{city, comparable(city->name), city->englishName.isEmpty() ? QString() : comparable(city->englishName)});
+            Entry{city, searchForm(city->name), city->englishName.isEmpty() ? QString() : searchForm(city->englishName)});
     }
 }
 
@@ -51,9 +39,9 @@ const CityLookup::Zone& CityLookup::zoneOf(const QString& zoneText) const {
     const QString canonical = canonicalZoneID(zoneText);
     const auto cities = byCanonicalZone_.constFind(canonical);
     if (cities != byCanonicalZone_.cend()) zone.cities = &cities.value();
-    zone.ownName = comparable(zoneCityName(zoneText));
+    zone.ownName = searchForm(zoneCityName(zoneText));
     if (canonical != zoneText) {
-        QString name = comparable(zoneCityName(canonical));
+        QString name = searchForm(zoneCityName(canonical));
         if (name != zone.ownName) zone.canonicalName = std::move(name);
     }
     return byZoneText_.insert(zoneText, std::move(zone)).value();

@@ -4,6 +4,7 @@
 #include <unicode/coll.h>
 #include <unicode/dtfmtsym.h>
 
+#include <QSet>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "model/Locale.h"
 #include "platform/Text.h"
+#include "platform/TimeZones.h"
 
 namespace corvane {
 
@@ -37,25 +39,52 @@ QString zoneCityName(QStringView zoneID) {
     return city;
 }
 
-TimeZoneInfo::TimeZoneInfo(const QString& identifier) : id(identifier), city(zoneCityName(identifier)) {
+QString searchForm(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        out.append(c == u'-' ? QChar(u' ') : c.toCaseFolded());
+    }
+    return out;
+}
+
+TimeZoneInfo::TimeZoneInfo(const QString& identifier, const QStringList& otherNames)
+    : id(identifier), city(zoneCityName(identifier)) {
     const QStringList parts = identifier.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     region = parts.isEmpty() ? QString() : parts.constFirst();
     const QString name = timeZoneGenericName(identifier);
     QString text = identifier + QLatin1Char(' ') + city + QLatin1Char(' ') + name;
+    names << searchForm(city);
     // The city as the user's language calls it ("Wien", "Tokio"): the
     // identifier only knows the English one.
-    const QString local = timeZoneExemplarCity(identifier);
-    if (!local.isEmpty() && local.compare(city, Qt::CaseInsensitive) != 0) text += QLatin1Char(' ') + local;
-    searchText = text.toLower();
+    QStringList more{timeZoneExemplarCity(identifier)};
+    more << otherNames;
+    for (const QString& other : more) {
+        const QString form = searchForm(other);
+        if (form.isEmpty() || names.contains(form)) continue;
+        names << form;
+        text += QLatin1Char(' ') + other;
+    }
+    searchText = searchForm(text);
 }
 
-std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers) {
+std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers, const QHash<QString, QString>& links) {
+    QSet<QString> listed;
+    for (const QByteArray& raw : identifiers) listed.insert(QString::fromUtf8(raw));
+    // A link that is listed itself (the country tables keep some) is found
+    // under its own entry; the others lend their city to their zone's.
+    QHash<QString, QStringList> otherNames;
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        if (!listed.contains(it.key())) otherNames[it.value()] << zoneCityName(it.key());
+    for (QStringList& names : otherNames) names.sort();
     std::vector<TimeZoneInfo> list;
     for (const QByteArray& raw : identifiers) {
         const QString id = QString::fromUtf8(raw);
         if (!id.contains(QLatin1Char('/'))) continue;
         if (id.startsWith(QLatin1String("Etc/")) || id.startsWith(QLatin1String("SystemV/"))) continue;
-        list.emplace_back(id);
+        list.emplace_back(id, otherNames.value(id));
     }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(appLocale(), status));
@@ -75,7 +104,7 @@ std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers)
 }
 
 const std::vector<TimeZoneInfo>& timeZoneList() {
-    static const std::vector<TimeZoneInfo> list = makeTimeZoneList(QTimeZone::availableTimeZoneIds());
+    static const std::vector<TimeZoneInfo> list = makeTimeZoneList(QTimeZone::availableTimeZoneIds(), zoneLinks());
     return list;
 }
 

@@ -6,7 +6,9 @@
 
 #include <unicode/locid.h>
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "model/Rgb.h"
@@ -18,22 +20,38 @@ namespace corvane {
 // "New York").
 QString zoneCityName(QStringView zoneID);
 
+// The form in which names are compared and searched: case folded, without
+// accents, "-" as a blank ("Nouméa" and "noumea", "Port-au-Prince" and
+// "port au prince" are one).
+QString searchForm(const QString& text);
+
 struct TimeZoneInfo {
     QString id;          // IANA identifier
     QString city;        // last part, "_" as blanks
     QString region;      // first part, empty when there is none
-    QString searchText;  // identifier, city, localized generic name and city, lower-cased
+    // Identifier, city, localized generic name, the city in the display
+    // language and the other names, in search form.
+    QString searchText;
+    // The names a user may know the place by, in search form: the city, the
+    // city in the display language, and the city parts of older identifiers
+    // of the zone ("Calcutta" for Asia/Kolkata), which clocks stored under
+    // them still show.
+    QStringList names;
 
-    explicit TimeZoneInfo(const QString& identifier);
+    // `otherNames`: the city parts of the zone's older identifiers.
+    explicit TimeZoneInfo(const QString& identifier, const QStringList& otherNames = {});
 
     bool operator==(const TimeZoneInfo& other) const { return id == other.id; }
 };
 
 // The system's zones that have a region ("Europe/Berlin"), without "Etc/"
-// and "SystemV/", sorted by city the way the display locale sorts.
+// and "SystemV/", sorted by city the way the display locale sorts; each also
+// found under the identifiers that link to it.
 const std::vector<TimeZoneInfo>& timeZoneList();
-// The same built from any identifier list, for tests.
-std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers);
+// The same built from any identifier list and its links (link to zone), for
+// tests.
+std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers,
+                                           const QHash<QString, QString>& links = {});
 
 struct ColorSwatch {
     QString hex;   // "#RRGGBB"

@@ -207,9 +207,9 @@ namespace {
 const char* const kLocalTitle = "Ortszeit · %1";
 }  // namespace
 
-QString localClockTitle(const QTimeZone& zone) {
-    return tr(kLocalTitle).arg(zoneCityTitle(QString::fromUtf8(zone.id())));
-}
+QString localClockTitle(const QString& place) { return tr(kLocalTitle).arg(place); }
+
+QString localClockTitle(const QTimeZone& zone) { return localClockTitle(zoneCityTitle(QString::fromUtf8(zone.id()))); }
 
 bool isLocalClockTitle(QStringView title) {
     const QString form = tr(kLocalTitle);

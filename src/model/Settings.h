@@ -254,8 +254,10 @@ struct ClockEntry {
 // The city part of a zone identifier, "_" as blanks: "America/Sao_Paulo"
 // gives "Sao Paulo". The title of an unnamed clock on that zone.
 QString zoneCityTitle(QStringView zoneID);
-// "Ortszeit · Berlin": the title of an unnamed clock on the computer's zone.
+// "Ortszeit · Berlin": the title of an unnamed clock on the computer's zone,
+// named by its zone's city part or by a place the caller found for it.
 QString localClockTitle(const QTimeZone& zone);
+QString localClockTitle(const QString& place);
 // Whether `title` has that form, for whichever zone. Both programs take
 // such a title as naming the computer's zone, which may have changed since
 // it was written; a name the user typed in that form is taken the same way.

@@ -77,7 +77,7 @@ QHash<QString, QString> zoneLinksFromZi(QByteArrayView text) {
     return links;
 }
 
-QString canonicalZoneID(const QString& id) {
+const QHash<QString, QString>& zoneLinks() {
     static const QHash<QString, QString> links = [] {
         // A regular file only: the folder is the system's, but a FIFO there
         // would block the first lookup for good.
@@ -86,8 +86,10 @@ QString canonicalZoneID(const QString& id) {
         // The file is about 110 kB; anything far beyond is not the database.
         return zoneLinksFromZi(file.read(8 * 1024 * 1024));
     }();
-    return links.value(id, id);
+    return links;
 }
+
+QString canonicalZoneID(const QString& id) { return zoneLinks().value(id, id); }
 
 namespace {
 

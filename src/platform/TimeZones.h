@@ -31,6 +31,8 @@ QTimeZone zoneForIdentifier(QStringView id);
 // know, gives itself. The links are read once, from tzdata.zi below the
 // zoneinfo folder; without that file every name stands for itself.
 QString canonicalZoneID(const QString& id);
+// Every link of that database, from link name to its zone.
+const QHash<QString, QString>& zoneLinks();
 // The links of a tzdata.zi text, from link name to the zone at the end of
 // its chain; a link whose chain leads nowhere is left out.
 QHash<QString, QString> zoneLinksFromZi(QByteArrayView text);

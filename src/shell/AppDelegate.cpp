@@ -69,7 +69,10 @@ void AppDelegate::setUp() {
     menu_->attachTo(window_);
     themeProvider_ = new ThemeProvider(window_);
     ThemeProvider::attach(window_, themeProvider_);
-    window_->setContent(new RootView(*model_));
+    auto* root = new RootView(*model_);
+    window_->setContent(root);
+    // Alerts dim the whole window, its buttons too.
+    window_->setCover(root->alertOverlay());
 
     restoreWindowFrame();
     applyWindowAppearance();

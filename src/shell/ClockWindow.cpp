@@ -211,11 +211,22 @@ ClockWindow::~ClockWindow() = default;
 
 void ClockWindow::setContent(QWidget* content) {
     if (content_) content_->deleteLater();
+    if (cover_) cover_->deleteLater();
     content_ = content;
     if (content_) {
         content_->setParent(this);
         content_->lower();
         content_->show();
+    }
+    layoutChildren();
+}
+
+void ClockWindow::setCover(QWidget* cover) {
+    cover_ = cover;
+    if (cover_) {
+        const bool shown = !cover_->isHidden();
+        cover_->setParent(this);
+        cover_->setVisible(shown);
     }
     layoutChildren();
 }
@@ -321,6 +332,11 @@ void ClockWindow::layoutChildren() {
         const int gh = (t || b) ? kGrip : h - 2 * kGrip;
         g->setGeometry(x, y, gw, gh);
         g->raise();
+    }
+    // Over the buttons; the edges still resize the window.
+    if (cover_) {
+        cover_->setGeometry(rect());
+        cover_->stackUnder(grips_.first());
     }
 }
 

@@ -30,6 +30,12 @@ public:
     // The view that fills the window (the root view).
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
+    // A layer of the content that lies over everything the window shows,
+    // its own buttons included (the alert overlay): it moves into the
+    // window, which keeps it above them and as large as itself. It shows
+    // and hides as its owner says; it goes with the content.
+    void setCover(QWidget* cover);
+    QWidget* cover() const { return cover_; }
 
     void setBackgroundColor(const QColor& color);
     void setDark(bool dark);
@@ -75,6 +81,7 @@ private:
     void layoutChildren();
 
     QPointer<QWidget> content_;
+    QPointer<QWidget> cover_;
     WindowButtons* buttons_;
     QList<QWidget*> grips_;
     QColor background_{0x1F, 0x3A, 0x5F};

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/Text.h"
+#include "shell/components/MenuStyle.h"
 
 namespace corvane {
 
@@ -46,7 +47,7 @@ bool sendEditCommand(EditCommand command) {
     return false;
 }
 
-MainMenu::MainMenu(QObject* parent) : QObject(parent), menu_(new QMenu) {
+MainMenu::MainMenu(QObject* parent) : QObject(parent), menu_(new QMenu), style_(std::make_unique<MenuStyle>()) {
     QMenu* app = menu_->addMenu(QStringLiteral("Corvane"));
     connect(addItem(app, "Über Corvane", {}), &QAction::triggered, this, &MainMenu::aboutRequested);
     app->addSeparator();
@@ -90,6 +91,9 @@ MainMenu::MainMenu(QObject* parent) : QObject(parent), menu_(new QMenu) {
     window->addSeparator();
     connect(addItem(window, "Uhr anzeigen", QKeySequence(Qt::CTRL | Qt::Key_0)), &QAction::triggered, this,
             &MainMenu::showClockRequested);
+
+    // Separators that show on the dark palette too.
+    for (QMenu* m : {menu_, app, edit, window}) m->setStyle(style_.get());
 }
 
 MainMenu::~MainMenu() { delete menu_; }

@@ -2,9 +2,11 @@
 
 #include <QList>
 #include <QObject>
+#include <memory>
 
 class QAction;
 class QMenu;
+class QStyle;
 class QWidget;
 
 namespace corvane {
@@ -37,6 +39,8 @@ Q_SIGNALS:
 
 private:
     QMenu* menu_;
+    // Outlives the menus, which use it.
+    std::unique_ptr<QStyle> style_;
 };
 
 // Sends an edit command to the text field that has the keyboard focus, if

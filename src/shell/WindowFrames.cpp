@@ -23,6 +23,28 @@ double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallb
 
 }  // namespace
 
+QRectF fitOntoScreen(const QRectF& frame, const QList<QRectF>& screens) {
+    // The screen that holds the largest part of the frame (the first of
+    // equal ones) is the one it opens on.
+    const QRectF* home = nullptr;
+    double most = -1;
+    for (const QRectF& s : screens) {
+        const QRectF shared = s.intersected(frame);
+        const double area = shared.width() * shared.height();
+        if (area > most) {
+            most = area;
+            home = &s;
+        }
+    }
+    if (!home) return frame;
+    const QRectF& s = *home;
+    const double w = std::min(frame.width(), s.width());
+    const double h = std::min(frame.height(), s.height());
+    const double x = std::clamp(frame.left(), s.left(), s.right() - w);
+    const double y = std::clamp(frame.top(), s.top(), s.bottom() - h);
+    return QRectF(x, y, w, h);
+}
+
 double roundHalfAway(double v) { return std::round(v); }
 
 RestoredFrame restoreFrame(const StoredFrame& stored, bool singleAnalogClock, const QList<QRectF>& screens) {
@@ -45,7 +67,7 @@ RestoredFrame restoreFrame(const StoredFrame& stored, bool singleAnalogClock, co
     const QRectF strip(x + 40, y + 20, std::max(w - 80, 1.0), 40);
     if (intersectsAny(strip, screens)) {
         out.centre = false;
-        out.frame = QRectF(x, y, w, h);
+        out.frame = fitOntoScreen(QRectF(x, y, w, h), screens);
     } else {
         out.size = QSizeF(w, h);
     }

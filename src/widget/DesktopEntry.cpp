@@ -71,7 +71,7 @@ bool DesktopEntry::hasEntryGroup() const {
            });
 }
 
-std::optional<QString> DesktopEntry::execProgram() const {
+std::optional<QStringList> DesktopEntry::execArguments() const {
     if (!lines_) return std::nullopt;
     bool inEntry = false;
     bool seenEntry = false;
@@ -102,19 +102,44 @@ std::optional<QString> DesktopEntry::execProgram() const {
         value += next == u's' ? QChar(u' ') : next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n')
                  : next == u'r' ? QChar(u'\r') : next;
     }
-    QString program;
+    QStringList arguments;
     qsizetype i = 0;
-    if (value.startsWith(u'"')) {
-        for (i = 1; i < value.size() && value.at(i) != u'"'; ++i) {
-            if (value.at(i) == u'\\' && i + 1 < value.size()) ++i;
-            program += value.at(i);
+    while (i < value.size()) {
+        if (value.at(i).isSpace()) {
+            ++i;
+            continue;
         }
-    } else {
-        while (i < value.size() && !value.at(i).isSpace()) program += value.at(i++);
+        QString argument;
+        if (value.at(i) == u'"') {
+            for (++i; i < value.size() && value.at(i) != u'"'; ++i) {
+                if (value.at(i) == u'\\' && i + 1 < value.size()) ++i;
+                argument += value.at(i);
+            }
+            ++i;  // the closing quote
+        } else {
+            while (i < value.size() && !value.at(i).isSpace()) argument += value.at(i++);
+        }
+        // "%%" is a literal '%' among the field codes.
+        arguments << argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
     }
+    return arguments;
+}
+
+std::optional<QString> DesktopEntry::execProgram() const {
+    const std::optional<QStringList> arguments = execArguments();
+    if (!arguments || arguments->isEmpty()) return std::nullopt;
+    qsizetype at = 0;
+    // "env NAME=value … program": the entry sets the program's environment,
+    // and the program is the one after the assignments.
+    const QString& first = arguments->first();
+    if (first == QLatin1String("env") || first.endsWith(QLatin1String("/env"))) {
+        at = 1;
+        while (at < arguments->size() && arguments->at(at).indexOf(u'=') > 0) ++at;
+        if (at == arguments->size()) return std::nullopt;
+    }
+    const QString& program = arguments->at(at);
     if (program.isEmpty()) return std::nullopt;
-    // "%%" is a literal '%' among the field codes.
-    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    return program;
 }
 
 // Before the first group only comments and blank lines are valid, and a

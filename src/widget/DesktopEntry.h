@@ -47,8 +47,9 @@ public:
     // later group of that name) turns it off.
     bool startsProgram() const;
     bool hasEntryGroup() const;
-    // The program its Exec line starts (the first argument, unquoted);
-    // absent when the entry's group has no Exec or an empty one.
+    // The program its Exec line starts: the first argument, or after "env"
+    // and its NAME=value assignments the next one; absent when the entry's
+    // group has no Exec or names no program in it.
     std::optional<QString> execProgram() const;
 
     // Hidden=true and X-GNOME-Autostart-enabled=false.
@@ -62,6 +63,10 @@ public:
     static QString edited(const QStringList& lines, const Edit& edit);
 
 private:
+    // The arguments of its Exec line, unquoted, as a launcher splits them;
+    // absent when the entry's group has no Exec.
+    std::optional<QStringList> execArguments() const;
+
     std::optional<QStringList> lines_;
     bool missing_ = false;
     bool isLink_ = false;

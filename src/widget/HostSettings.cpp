@@ -142,6 +142,11 @@ bool HostSettings::setAutostart(bool on, QString* reason) const {
             {QStringLiteral("Terminal"), QStringLiteral("false")},
             {QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true")},
         };
+        // An Exec line that starts this widget already is the user's way of
+        // starting it ("env LANG=de_DE.UTF-8 tickora-widget", arguments of
+        // its own): it stays as it is.
+        if (!old.isLink() && startsWidget(old))
+            edit.set.removeIf([](const std::pair<QString, QString>& key) { return key.first == QLatin1String("Exec"); });
     }
     if (on) {
         edit.drop = {hidden};

@@ -46,14 +46,16 @@ public:
 
     // Whether the autostart entry would start this widget at log-in: it
     // is not switched off and its Exec starts this program (by its path, or
-    // by its name through the search path). An empty entry, one without
-    // Exec or one that starts something else does not.
+    // by its name through the search path; "env" with its assignments may
+    // come first). An empty entry, one without Exec or one that starts
+    // something else does not.
     bool autostartEnabled() const;
 
     // Switches the autostart entry on (creating it when there is none) or
     // off (Hidden=true); false (and nothing changed) when that failed, with
     // the cause in `reason`. Every line of an entry already there stays but
-    // ours, and on switching on the switches that turned it off. A link
+    // ours, and on switching on the switches that turned it off; an Exec
+    // that starts this widget already stays too. A link
     // under the entry's name is replaced by a whole entry of ours, never
     // written through.
     [[nodiscard]] bool setAutostart(bool on, QString* reason = nullptr) const;

@@ -376,7 +376,7 @@ void CityCard::buildMenu(QMenu& menu) {
     menu.addSection(tr("Vorhandene Uhr ersetzen"));
     for (int i = 0; i < count; ++i) {
         const QString id = clocks[std::size_t(i)].id;
-        QAction* replace = menu.addAction(tr("Uhr %1: %2").arg(i + 1).arg(model_.clockTitle(clocks[std::size_t(i)])));
+        QAction* replace = menu.addAction(tr("Uhr %1: %2").arg(i + 1).arg(model_.clockPlaceTitle(clocks[std::size_t(i)])));
         connect(replace, &QAction::triggered, this, [this, id] { replaceClock(id); });
     }
     if (match && count >= 2) {

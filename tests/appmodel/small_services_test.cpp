@@ -39,6 +39,30 @@ TEST(ZoneList, EntriesAndFilter) {
     EXPECT_EQ(&all, &timeZoneList());
 }
 
+TEST(ZoneList, SearchFormAndTheNamesOfOlderIdentifiers) {
+    const struct {
+        const char* text;
+        const char* form;
+    } forms[] = {{"Nouméa", "noumea"}, {"REYKJAVÍK", "reykjavik"}, {"Zürich", "zurich"},
+                 {"Port-au-Prince", "port au prince"}, {"Godthåb", "godthab"}, {"São Paulo", "sao paulo"}};
+    for (const auto& f : forms) EXPECT_EQ(searchForm(QString::fromUtf8(f.text)), QString::fromUtf8(f.form)) << f.text;
+
+    // A link lends its city to the zone it leads to, unless it is listed
+    // itself (then it is found under its own entry).
+    const QHash<QString, QString> links{{QStringLiteral("Asia/Calcutta"), QStringLiteral("Asia/Kolkata")},
+                                        {QStringLiteral("US/Eastern"), QStringLiteral("America/New_York")},
+                                        {QStringLiteral("Europe/Zagreb"), QStringLiteral("Europe/Belgrade")}};
+    const auto list = makeTimeZoneList({"Asia/Kolkata", "America/New_York", "Europe/Belgrade", "Europe/Zagreb"}, links);
+    const auto entry = [&](const char* id) {
+        return *std::find_if(list.begin(), list.end(), [&](const TimeZoneInfo& z) { return z.id == QLatin1String(id); });
+    };
+    EXPECT_TRUE(entry("Asia/Kolkata").names.contains(QStringLiteral("calcutta")));
+    EXPECT_TRUE(entry("Asia/Kolkata").searchText.contains(QStringLiteral("calcutta")));
+    EXPECT_TRUE(entry("America/New_York").names.contains(QStringLiteral("eastern")));
+    EXPECT_FALSE(entry("Europe/Belgrade").names.contains(QStringLiteral("zagreb")));
+    EXPECT_TRUE(entry("Europe/Zagreb").names.contains(QStringLiteral("zagreb")));
+}
+
 TEST(Swatches, GroupsStepsAndColours) {
     const auto& swatches = paletteSwatches();
     ASSERT_EQ(swatches.size(), 72u);

@@ -8,6 +8,7 @@
 
 #include "DisplayHost.h"
 #include "TestWait.h"
+#include "platform/TimeZones.h"
 #include "settings/display/TimeZoneChooser.h"
 
 using namespace corvane;
@@ -75,6 +76,48 @@ TEST(ZoneChooser, SearchFindsByIdentifierCityAndNameIgnoringCaseAndBlanks) {
         EXPECT_EQ(list.data(list.index(0), ZoneListModel::TitleRole).toString(), QStringLiteral("Ortszeit (System)"));
         EXPECT_EQ(list.data(list.index(0), ZoneListModel::SubtitleRole).toString(), QStringLiteral("Europe/Berlin"));
         EXPECT_EQ(list.idAt(1), AppModel::timeZoneList().front().id);
+    }
+}
+
+// Typed as the card writes the place, or as a clock's zone button and the
+// card's menu show a clock stored under an older zone name, the place is
+// found, and first when its name is exactly what was typed.
+TEST(ZoneChooser, SearchIgnoresAccentsKnowsOlderNamesAndPutsTheNamedPlaceFirst) {
+    DisplayHost h;
+    AppModel& m = h.start(ModelHarness::quietSettings());
+    ZoneListModel list(m, AppModel::timeZoneList());
+    const struct {
+        const char* search;
+        const char* first;
+    } cases[] = {
+        {"Reykjavík", "Atlantic/Reykjavik"}, {"Nouméa", "Pacific/Noumea"}, {"NOUMÉA", "Pacific/Noumea"},
+        {"Zürich", "Europe/Zurich"},          {"Calcutta", "Asia/Kolkata"}, {"Kiev", "Europe/Kyiv"},
+        {"Saigon", "Asia/Ho_Chi_Minh"},       {"Katmandu", "Asia/Kathmandu"}, {"Godthab", "America/Nuuk"},
+        {"Godthåb", "America/Nuuk"},          {"Moskau", "Europe/Moscow"},   {"moscow", "Europe/Moscow"},
+        {"Port-au-Prince", "America/Port-au-Prince"}, {"port au prince", "America/Port-au-Prince"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        list.setSearch(QString::fromUtf8(c.search));
+        ASSERT_GT(list.rowCount(), 0);
+        EXPECT_EQ(list.idAt(0), QString::fromLatin1(c.first));
+    }
+    // Minsk keeps Moscow's time and says so, but comes after Moscow.
+    list.setSearch(QStringLiteral("Moskau"));
+    ASSERT_GE(list.rowOf(QStringLiteral("Europe/Minsk")), 0);
+    EXPECT_GT(list.rowOf(QStringLiteral("Europe/Minsk")), list.rowOf(QStringLiteral("Europe/Moscow")));
+
+    // What the zone button and the card's menu show for a clock on an older
+    // name finds the zone the clock shows.
+    for (const char* old : {"Asia/Calcutta", "Europe/Kiev", "Asia/Saigon", "Asia/Katmandu", "America/Godthab"}) {
+        SCOPED_TRACE(old);
+        ClockEntry clock = ClockEntry::makeNew();
+        clock.timeZoneID = QString::fromLatin1(old);
+        for (const QString& shown : {TimeZoneButton::placeName(clock.timeZoneID), m.clockPlaceTitle(clock)}) {
+            list.setSearch(shown);
+            ASSERT_GT(list.rowCount(), 0) << shown.toStdString();
+            EXPECT_EQ(list.idAt(0), canonicalZoneID(clock.timeZoneID)) << shown.toStdString();
+        }
     }
 }
 

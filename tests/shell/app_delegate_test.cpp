@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QDir>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QFile>
@@ -26,6 +28,7 @@
 #include "shell/components/AppIcon.h"
 #include "shell/ClockWindow.h"
 #include "shell/WindowFrames.h"
+#include "shell/views/RootView.h"
 
 using namespace corvane;
 using corvane::testing::DelegateHarness;
@@ -73,6 +76,20 @@ TEST(AppDelegate, StoredFrameIsRestoredAndMovesAreStoredAgain) {
     EXPECT_EQ(d.model().settings().windowWidth, 500.0);
 }
 
+// A frame stored on a taller screen, or by another arrangement of screens,
+// opens whole on the screen it lands on.
+TEST(AppDelegate, AStoredFrameTallerThanTheRoomBelowItsTopOpensWholeOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    DelegateHarness d;
+    AppSettings s = ModelHarness::quietSettings();
+    s.windowLeft = 40;
+    s.windowTop = screen.height() / 2;
+    s.windowWidth = 500;
+    s.windowHeight = screen.height();
+    d.start(s);
+    EXPECT_EQ(d.window().geometry(), QRect(screen.left() + 40, screen.top(), 500, screen.height()));
+}
+
 // Dragged by the clock on its screen, the window goes exactly as far as the
 // pointer, and that is where it is stored.
 TEST(AppDelegate, DraggingTheClockMovesTheWindowAsFarAsThePointerAndStoresIt) {
@@ -100,6 +117,82 @@ TEST(AppDelegate, SwitchingToAnalogSquaresTheWindowAndStoresTheSquare) {
     // Stored even though the top-left corner never moved.
     EXPECT_EQ(d.model().settings().windowWidth, 460.0);
     EXPECT_EQ(d.model().settings().windowHeight, 460.0);
+}
+
+// Alerts dim the whole window: the toolbar and the window buttons lie under
+// the overlay like everything else, also when the toolbar fades in while an
+// alert is open, and the cards lie over them.
+TEST(AppDelegate, AlertsLieOverTheToolbarAndTheWindowButtons) {
+    DelegateHarness d;
+    d.start(ModelHarness::quietSettings());  // digital, one clock, 760 x 460
+    ClockWindow& w = d.window();
+    auto* root = qobject_cast<RootView*>(w.content());
+    ASSERT_NE(root, nullptr);
+    const auto pointInside = [&] { QCursor::setPos(w.mapToGlobal(QPoint(w.width() / 2, w.height() - 30))); };
+    const auto pointAway = [&] { QCursor::setPos(w.mapToGlobal(QPoint(w.width() + 500, w.height() + 500))); };
+    // The pointer in the window, away from the buttons: the toolbar shows.
+    pointInside();
+    ASSERT_TRUE(test::waitUntil([&] { return root->toolbarOpacity() >= 1.0; }, 2000));
+    const QRect dots = w.windowButtonsGeometry();
+    const QRect bar(root->toolbar()->mapTo(&w, QPoint(0, 0)), root->toolbar()->size());
+    const QImage before = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The alert comes while the pointer is away; the toolbar fades in under it.
+    pointAway();
+    ASSERT_TRUE(test::waitUntil([&] { return root->toolbarOpacity() <= 0.0; }, 2000));
+    AlarmSettings alarm;
+    alarm.isEnabled = true;
+    alarm.sound.source = SoundSource::builtIn;
+    d.model().fireAlarm(1, alarm, d.model().now(), d.model().now());
+    QApplication::processEvents();
+    ASSERT_TRUE(root->alertOverlay()->isVisible());
+    pointInside();
+    ASSERT_TRUE(test::waitUntil([&] { return root->toolbarOpacity() >= 1.0; }, 2000));
+    QApplication::processEvents();
+
+    // One card in the middle leaves both corners to the dimming layer, which
+    // darkens every pixel there to 40 %: in the picture the window shows
+    // after its repaints so far, and in a whole new one.
+    const QImage shown = w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const auto& [what, after] : {std::pair{"shown", &shown}, std::pair{"repainted", &whole}}) {
+        ASSERT_EQ(after->size(), before.size()) << what;
+        for (const QRect& r : {dots, bar}) {
+            int wrong = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QRgb a = before.pixel(x, y), b = after->pixel(x, y);
+                    const auto dimmed = [](int c) { return c * 102 / 255; };
+                    wrong += std::abs(qRed(b) - dimmed(qRed(a))) > 2 || std::abs(qGreen(b) - dimmed(qGreen(a))) > 2 ||
+                             std::abs(qBlue(b) - dimmed(qBlue(a))) > 2;
+                }
+            EXPECT_EQ(wrong, 0) << what << ": pixels not dimmed in " << r.x() << "," << r.y() << " " << r.width()
+                                << "x" << r.height();
+        }
+    }
+
+    // Leaving the window from the overlay hides the toolbar as leaving it
+    // from anywhere else does.
+    pointAway();
+    EXPECT_TRUE(test::waitUntil([&] { return root->toolbarOpacity() <= 0.0; }, 2000));
+
+    // Two cards in the smallest window reach the corner of the buttons; the
+    // cards and the overlay take what lies there, not the buttons.
+    w.resize(ClockWindow::kMinWidth, ClockWindow::kMinHeight);
+    d.model().fireAlarm(2, alarm, d.model().now().addSecs(1), d.model().now().addSecs(1));
+    QApplication::processEvents();
+    ASSERT_EQ(root->alertOverlay()->cards().size(), 2u);
+    const QRect shownDots = w.windowButtonsGeometry();
+    for (const QPoint p : {QPoint(shownDots.left() + 7, shownDots.center().y()), shownDots.center(),
+                           QPoint(shownDots.right() - 7, shownDots.center().y()),
+                           QPoint(root->toolbar()->mapTo(&w, root->toolbar()->rect().center()))}) {
+        QWidget* top = w.childAt(p);
+        ASSERT_NE(top, nullptr);
+        EXPECT_TRUE(top == root->alertOverlay() || root->alertOverlay()->isAncestorOf(top))
+            << p.x() << "," << p.y() << " is " << top->metaObject()->className();
+    }
+    QDir().mkpath(QStringLiteral(CORVANE_BUILD_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(CORVANE_BUILD_DIR "/screenshots/alerts_over_the_corner.png"));
 }
 
 TEST(AppDelegate, QuitAsksOnlyWithArmedAlarmsAndTheDockAnswerKeepsRunning) {

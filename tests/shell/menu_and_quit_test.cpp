@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "model/Theme.h"
 #include "shell/MainMenu.h"
+#include "shell/components/AppPalette.h"
 #include "shell/QuitGuard.h"
 
 using namespace corvane;
@@ -33,6 +35,50 @@ TEST(MainMenu, TitlesAndShortcutsInOrder) {
     QStringList tops;
     for (QAction* a : menu.menu()->actions()) tops << a->text();
     EXPECT_EQ(tops, (QStringList{QStringLiteral("Corvane"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
+}
+
+// The "Corvane" menu is divided after its first, third and fifth items, and
+// every divider of the program's menu shows on the light and the dark
+// palette: a line that stands out from the menu around it.
+TEST(MainMenu, SeparatorsStandWhereTheyBelongAndShowOnBothPalettes) {
+    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+        const ThemeColors theme = ThemeColors::make(mode, std::nullopt, true, 1.0);
+        SCOPED_TRACE(theme.isDark ? "dark" : "light");
+        applyAppPalette(theme);
+        MainMenu menu;
+        QList<QMenu*> menus;
+        for (QAction* top : menu.menu()->actions())
+            if (top->menu()) menus << top->menu();
+        ASSERT_EQ(menus.size(), 3);
+        QStringList items;
+        for (QAction* a : menus[0]->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Über Corvane"), QStringLiteral("-"),
+                                      QStringLiteral("Einstellungen …"), QStringLiteral("-"),
+                                      QStringLiteral("Corvane ausblenden"), QStringLiteral("-"),
+                                      QStringLiteral("Corvane beenden")}));
+        for (QMenu* m : menus) {
+            SCOPED_TRACE(m->title().toStdString());
+            ASSERT_EQ(m->palette().color(QPalette::Window), theme.background.toQColor());
+            m->resize(m->sizeHint());
+            const QImage shot = m->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const auto rgb = [&](QPoint p) {
+                const QRgb c = shot.pixel(p);
+                return RGB{std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))};
+            };
+            int separators = 0;
+            for (QAction* a : m->actions()) {
+                if (!a->isSeparator()) continue;
+                ++separators;
+                const QRect r = m->actionGeometry(a);
+                // The line against the menu just above it.
+                double best = 1;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    best = std::max(best, ThemeColors::contrastRatio(rgb({r.center().x(), y}), rgb({r.center().x(), r.top()})));
+                EXPECT_GE(best, 1.4) << "a divider the eye cannot find at y " << r.center().y();
+            }
+            EXPECT_GE(separators, 1);
+        }
+    }
 }
 
 TEST(MainMenu, ActionsReachTheirSignalsAndEditItemsTheFocusedField) {

@@ -105,6 +105,8 @@ AppSettings withClocks(std::vector<ClockEntry> clocks, ClockDisplayMode mode) {
 
 // The window buttons' corner.
 const QRect kWindowButtons(0, 0, 82, 36);
+// The smallest clock window.
+const QSize ClockWindowMinimum(360, 300);
 
 // Counts the paint events a widget receives.
 struct PaintCounter : QObject {
@@ -283,6 +285,79 @@ TEST(FittedText, WholeTextAtEveryWidthItMayShrinkTo) {
         EXPECT_TRUE(line.shownLine().text.endsWith(QChar(0x2026)));
         EXPECT_NEAR(line.shownPointSize(), line.textFont().pointSizeF() * minScale, 1e-9);
     }
+}
+
+// The columns where a band of the picture differs from its background:
+// where its text was painted. {-1, -1} when nothing was.
+std::pair<int, int> paintedColumns(const QImage& shot, int top, int bottom, QRgb background) {
+    std::pair<int, int> columns{-1, -1};
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (shot.pixel(x, y) != background) {
+                if (columns.first < 0) columns.first = x;
+                columns.second = x;
+                break;
+            }
+    return columns;
+}
+
+// The greeting shrinks to fit between the window buttons and the toolbar
+// (which shows under the pointer) and is drawn whole; it keeps that place
+// whether the toolbar shows or not.
+TEST(ClockView, GreetingShrinksClearOfTheToolbarAndTheWindowButtons) {
+    const struct {
+        QSize size;
+        const char* name;
+    } cases[] = {{{360, 300}, "root"}, {{760, 460}, "Maximiliane Müller-Lüdenscheidt"}, {{1200, 700}, "root"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        s.clock.setWall(utcMs(2026, 3, 10, 22, 30, 0));  // half past eleven at night in Berlin
+        AppSettings settings = withClocks({clockIn("Europe/Berlin"), clockIn("Asia/Tokyo")}, ClockDisplayMode::analog);
+        settings.useSystemUserName = false;
+        settings.userName = QString::fromUtf8(c.name);
+        s.makeWith(settings, c.size);
+        const QString greeting = QStringLiteral("Gute Nacht, %1!").arg(QString::fromUtf8(c.name));
+        FittedText* line = s.clocks().header()->line();
+        ASSERT_EQ(line->text(), greeting);
+        EXPECT_EQ(line->shownLine().text, greeting) << "cut off";
+        EXPECT_GE(line->shownPointSize(), line->textFont().pointSizeF() * 0.5 - 1e-9);
+
+        const QRgb background = s.root->palette().color(QPalette::Window).rgb();
+        const QImage hidden = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto [left, right] = paintedColumns(hidden, 10, GreetingHeader::kHeight, background);
+        ASSERT_GE(left, 0) << "no greeting painted";
+        const QRect bar = s.inHost(s.root->toolbar());
+        EXPECT_LT(right, bar.left()) << "the greeting runs under the toolbar";
+        EXPECT_GT(left, kWindowButtons.right()) << "the greeting runs under the window buttons";
+        // Centred over the clocks.
+        EXPECT_LE(std::abs((left + right) / 2 - c.size.width() / 2), 4);
+
+        s.pointAt({c.size.width() / 2, c.size.height() - 20});
+        ASSERT_TRUE(test::waitUntil([&] { return s.root->toolbarOpacity() >= 1.0; }, 1000));
+        const QImage shown = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(0, 0, bar.left(), GreetingHeader::kHeight),
+                  hidden.copy(0, 0, bar.left(), GreetingHeader::kHeight))
+            << "the greeting moved when the toolbar came";
+        s.shoot(c.size.width() == 360 ? "greeting_360" : c.size.width() == 760 ? "greeting_760" : "greeting_1200");
+    }
+}
+
+// The map screen's header stops short of the toolbar in the smallest window,
+// as the greeting does.
+TEST(RootView, TheMapHeaderStopsShortOfTheToolbar) {
+    Screen s;
+    AppSettings settings = withClocks({clockIn("Europe/Berlin")}, ClockDisplayMode::digital);
+    settings.showWorldMap = true;
+    s.makeWith(settings, {ClockWindowMinimum.width(), ClockWindowMinimum.height()});
+    ASSERT_NE(s.root->worldMap(), nullptr);
+    const QRect header = s.inHost(s.root->worldMap()->headerRow());
+    const QRgb background = s.root->palette().color(QPalette::Window).rgb();
+    const QImage shot = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto [left, right] = paintedColumns(shot, header.top(), header.bottom() + 1, background);
+    ASSERT_GE(left, 0) << "no header painted";
+    EXPECT_LT(right, s.inHost(s.root->toolbar()).left()) << "the header runs under the toolbar";
+    s.shoot("world_map_header_smallest");
 }
 
 TEST(ClockView, OneAnalogClockFillsTheWindowAndFollowsTheHighlight) {

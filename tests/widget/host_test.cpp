@@ -255,6 +255,15 @@ TEST(HostSettings, AutostartIsOnOnlyWhenTheEntryStartsThisWidget) {
         {"[Desktop Entry]\nExec=tickora-widget\n", true},                 // through the search path
         {"[Desktop Action Neu]\nExec=tickora-widget\n", false},           // not the entry's group
         {"[Desktop Entry]\nName=x\n[Desktop Entry]\nExec=tickora-widget\n", false},
+        // The environment set for the program: what follows the assignments.
+        {"[Desktop Entry]\nExec=env FOO=1 tickora-widget\n", true},
+        {"[Desktop Entry]\nExec=/usr/bin/env LANG=de_DE.UTF-8 \"QT_SCALE_FACTOR=1 5\" tickora-widget --leise\n", true},
+        {"[Desktop Entry]\nExec=env FOO=1 \"/opt/Meine Uhr/tickora-widget\"\n", true},
+        {"[Desktop Entry]\nExec=env tickora-widget\n", true},
+        {"[Desktop Entry]\nExec=env FOO=1 firefox\n", false},
+        {"[Desktop Entry]\nExec=env FOO=1\n", false},
+        {"[Desktop Entry]\nExec=tickora-widget FOO=1\n", true},
+        {"[Desktop Entry]\nExec=envy tickora-widget\n", false},
     };
     for (const auto& c : cases) {
         writeAll(settings.autostartFile(), c.entry);
@@ -773,6 +782,32 @@ TEST(WidgetWindow, AutostartTickedOnlyForAnEntryThatStartsTheWidget) {
         EXPECT_FALSE(entry.contains("firefox"));
         EXPECT_TRUE(h.settings.load().autostart);
     }
+}
+
+// An entry that sets the widget's environment ("env NAME=value …") starts
+// the widget: the box shows ticked, and switching off and on again keeps the
+// line the user wrote.
+TEST(WidgetWindow, AutostartWithAnEnvPrefixReadsAsOnAndKeepsItsLine) {
+    WindowHost h;
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Corvane-Widget\nExec=env FOO=1 tickora-widget\n";
+    writeAll(h.settings.autostartFile(), entry);
+    WidgetWindow window(h.runner, h.zones, h.settings);
+    QAction* autostart = window.contextMenu()->actions()[5];
+    ASSERT_EQ(autostart->text(), QStringLiteral("Beim Anmelden starten"));
+    EXPECT_TRUE(autostart->isChecked());
+
+    autostart->trigger();  // off
+    EXPECT_FALSE(autostart->isChecked());
+    EXPECT_EQ(readAll(h.settings.autostartFile()), entry + "Hidden=true\n");
+    EXPECT_FALSE(h.settings.load().autostart);
+
+    autostart->trigger();  // on again
+    EXPECT_TRUE(autostart->isChecked());
+    const QByteArray on = readAll(h.settings.autostartFile());
+    EXPECT_TRUE(on.contains("\nExec=env FOO=1 tickora-widget\n")) << on.toStdString();
+    EXPECT_EQ(on.count("Exec="), 1) << on.toStdString();
+    EXPECT_FALSE(on.contains("Hidden")) << on.toStdString();
+    EXPECT_TRUE(h.settings.load().autostart);
 }
 
 // The point grabbed stays under the pointer for the whole drag, the way to

@@ -151,7 +151,7 @@ TEST(CityCard, ButtonAndMenuFollowTheClockList) {
         EXPECT_FALSE(actions[0]->isEnabled());
         EXPECT_EQ(actions[1]->text(), "Vorhandene Uhr ersetzen");
         EXPECT_EQ(actions[2]->text(), "Uhr 1: Irgendwo");
-        EXPECT_EQ(actions[4]->text(), "Uhr 3: Tokyo");
+        EXPECT_EQ(actions[4]->text(), "Uhr 3: Tokio");  // as its card and badge name it
         EXPECT_EQ(actions[25]->text(), "Uhr 24: Irgendwo");
         EXPECT_TRUE(actions[26]->isSeparator());
         EXPECT_EQ(actions[27]->text(), "Uhr 3 entfernen");

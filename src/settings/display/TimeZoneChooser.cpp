@@ -50,12 +50,11 @@ ZoneListModel::ZoneListModel(AppModel& model, const std::vector<TimeZoneInfo>& z
 }
 
 QString ZoneListModel::normalizedQuery(const QString& search) {
-    const QString lower = search.toLower();
     qsizetype start = 0;
-    qsizetype end = lower.size();
-    while (start < end && isHorizontalBlank(lower[start])) ++start;
-    while (end > start && isHorizontalBlank(lower[end - 1])) --end;
-    return lower.mid(start, end - start);
+    qsizetype end = search.size();
+    while (start < end && isHorizontalBlank(search[start])) ++start;
+    while (end > start && isHorizontalBlank(search[end - 1])) --end;
+    return searchForm(search.mid(start, end - start));
 }
 
 bool ZoneListModel::localEntryMatches(const QString& query) {
@@ -69,8 +68,18 @@ void ZoneListModel::setSearch(const QString& search) {
     query_ = std::move(query);
     rows_.clear();
     if (localEntryMatches(query_)) rows_.push_back(-1);
-    for (int i = 0; i < int(zones_.size()); ++i)
-        if (query_.isEmpty() || zones_[std::size_t(i)].searchText.contains(query_)) rows_.push_back(i);
+    // A place called exactly what was typed comes before the zones that
+    // only mention it ("Moskau": Moscow before Minsk, which keeps Moscow's
+    // time); within each, list order.
+    std::vector<int> mentioned;
+    for (int i = 0; i < int(zones_.size()); ++i) {
+        const TimeZoneInfo& zone = zones_[std::size_t(i)];
+        if (query_.isEmpty() || zone.names.contains(query_))
+            rows_.push_back(i);
+        else if (zone.searchText.contains(query_))
+            mentioned.push_back(i);
+    }
+    rows_.insert(rows_.end(), mentioned.begin(), mentioned.end());
     endResetModel();
 }
 

@@ -18,8 +18,9 @@ class AppModel;
 struct TimeZoneInfo;
 
 // The entries of the zone chooser for one search text: the local entry (when
-// it matches) and the matching zones of the shared list, in list order. Rows
-// are computed per keystroke from the prepared lower-cased texts; a row's
+// it matches), the zones of the shared list with a name that is the search
+// text, then those that merely contain it, each in list order. Rows
+// are computed per keystroke from the prepared search forms; a row's
 // offset is asked only when the row is painted.
 class ZoneListModel : public QAbstractListModel {
     Q_OBJECT
@@ -28,8 +29,8 @@ public:
 
     ZoneListModel(AppModel& model, const std::vector<TimeZoneInfo>& zones, QObject* parent = nullptr);
 
-    // The search as typed; blanks and tabs around it and letter case do not
-    // matter.
+    // The search as typed; blanks and tabs around it, letter case and
+    // accents do not matter.
     void setSearch(const QString& search);
     const QString& query() const { return query_; }
     static QString normalizedQuery(const QString& search);

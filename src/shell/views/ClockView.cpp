@@ -43,10 +43,19 @@ double GreetingHeader::fontSizeFor(double width) { return std::clamp(width / 22.
 
 void GreetingHeader::setText(const QString& text) { line_->setText(text); }
 
-void GreetingHeader::resizeEvent(QResizeEvent*) {
+void GreetingHeader::setCornerClearance(int clearance) {
+    if (clearance == clearance_) return;
+    clearance_ = clearance;
+    place();
+}
+
+void GreetingHeader::resizeEvent(QResizeEvent*) { place(); }
+
+void GreetingHeader::place() {
     line_->setTextFont(uiFont(fontSizeFor(width()), QFont::Light));
     const int h = line_->sizeHint().height();
-    line_->setGeometry(kSideInset, 10, std::max(0, width() - 2 * kSideInset), std::min(h, 50));
+    const int inset = sideInset();
+    line_->setGeometry(inset, 10, std::max(0, width() - 2 * inset), std::min(h, 50));
 }
 
 // --- SingleAnalogClock -------------------------------------------------------------

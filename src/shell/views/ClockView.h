@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -26,7 +27,8 @@ class TimerBars;
 
 // The greeting line over the clocks. Its size follows the window width
 // (width / 22, kept between 22 and 40) and it leaves the corners free for
-// the window buttons and the toolbar.
+// the window buttons and the toolbar: it shrinks (down to half its size)
+// before anything of it would lie under them.
 class GreetingHeader : public QWidget {
     Q_OBJECT
 public:
@@ -38,11 +40,20 @@ public:
     void setText(const QString& text);
     FittedText* line() const { return line_; }
 
+    // How far from the right edge the controls in the top-right corner
+    // reach. The line keeps clear of them on both sides, so it stays centred
+    // over the clocks.
+    void setCornerClearance(int clearance);
+    int sideInset() const { return std::max(kSideInset, clearance_); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void place();
+
     FittedText* line_;
+    int clearance_ = 0;
 };
 
 // A lone analog clock with its caption. Each frame paints the cached face

@@ -9,8 +9,10 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "appmodel/AppModel.h"
 #include "platform/Text.h"
@@ -42,6 +44,10 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent) {
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
+
+// The map header's room at its right end: a margin and a free space.
+constexpr int kHeaderRightMargin = 12;
+constexpr int kHeaderSpace = 100;
 
 }  // namespace
 
@@ -121,8 +127,9 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     v->setSpacing(6);
     header_ = new QWidget(this);
     auto* row = new QHBoxLayout(header_);
+    row_ = row;
     // The left margin keeps the window buttons free.
-    row->setContentsMargins(82, 14, 12, 0);
+    row->setContentsMargins(82, 14, kHeaderRightMargin, 0);
     row->setSpacing(6);
     row->addWidget(new SymbolMark(QStringLiteral("globe.europe.africa.fill"), 18, header_));
     auto* title = new FittedText(uiFont(15, QFont::DemiBold), 1.0,
@@ -134,7 +141,7 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hint->setText(tr("· Maus auf eine Stadt für Uhrzeit und „Hinzufügen“"));
     row->addWidget(hint, 1);
-    row->addSpacing(100);
+    row->addSpacing(kHeaderSpace);
     v->addWidget(header_);
     // Without a map (the shell's own tests) the space stays empty.
     const ViewFactory& makeMap = viewFactories().worldMap;
@@ -145,6 +152,11 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     areaBox->addWidget(area);
     v->addLayout(areaBox, 1);
     v->addWidget(new TimerBars(model, this));
+}
+
+void MainWorldMap::setCornerClearance(int clearance) {
+    const int right = std::max(kHeaderRightMargin, clearance - kHeaderSpace);
+    if (row_->contentsMargins().right() != right) row_->setContentsMargins(82, 14, right, 0);
 }
 
 // --- AlertCard ---------------------------------------------------------------------
@@ -274,6 +286,7 @@ RootView::RootView(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     toolbarAnimation_->setEasingCurve(QEasingCurve::OutQuad);
 
     overlay_ = new AlertOverlay(this);
+    overlay_->installEventFilter(this);
     connect(overlay_, &AlertOverlay::dismissRequested, this, [this](const QString& id) { model_.dismissAlert(id); });
     // Return ends the newest alert, whichever control has the focus.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
@@ -313,6 +326,7 @@ void RootView::showScreen(bool animated) {
     else
         screen_ = new ClockView(model_, this);
     screen_->setGeometry(rect());
+    keepGreetingClear();
     screen_->show();
     screen_->lower();
     if (!old.isNull()) {
@@ -371,14 +385,38 @@ void RootView::setControlsVisible(bool visible) {
 }
 
 void RootView::enterEvent(QEnterEvent*) { setControlsVisible(true); }
-void RootView::leaveEvent(QEvent*) { setControlsVisible(false); }
+void RootView::leaveEvent(QEvent*) { followPointerOut(); }
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == overlay_ && event->type() == QEvent::Enter) setControlsVisible(true);
+    if (watched == overlay_ && event->type() == QEvent::Leave) followPointerOut();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RootView::followPointerOut() {
+    // The alert overlay may lie in the window over this view, as may the
+    // window's resize edges: the pointer on them has not left the window.
+    // Whether it has is known once Qt has sent every leave and enter of the
+    // move, so it is asked after them.
+    QTimer::singleShot(0, this, [this] { setControlsVisible(window()->underMouse()); });
+}
 
 void RootView::place() {
     if (screen_) screen_->setGeometry(rect());
     fade_->setGeometry(rect());
     toolbar_->adjustSize();
-    toolbar_->move(width() - 8 - toolbar_->width(), 8);
+    toolbar_->move(width() - kToolbarInset - toolbar_->width(), kToolbarInset);
+    keepGreetingClear();
     overlay_->setGeometry(rect());
+}
+
+void RootView::keepGreetingClear() {
+    // The toolbar shows only under the pointer, but the greeting and the
+    // map's header must not move when it comes: they keep clear of the
+    // toolbar's place always.
+    const int clearance = kToolbarInset + toolbar_->sizeHint().width() + kToolbarInset;
+    if (ClockView* clocks = clockView()) clocks->header()->setCornerClearance(clearance);
+    if (MainWorldMap* map = worldMap()) map->setCornerClearance(clearance);
 }
 
 void RootView::resizeEvent(QResizeEvent*) { place(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QGraphicsOpacityEffect;
+class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QVariantAnimation;
@@ -29,9 +30,13 @@ class MainWorldMap : public QWidget {
 public:
     explicit MainWorldMap(AppModel& model, QWidget* parent = nullptr);
     QWidget* headerRow() const { return header_; }
+    // How far from the right edge the controls in the top-right corner
+    // reach: the header's text stops short of them.
+    void setCornerClearance(int clearance);
 
 private:
     QWidget* header_;
+    QHBoxLayout* row_;
 };
 
 // One ringing alert: bell, title, subtitle, the radio fallback note and the
@@ -106,6 +111,8 @@ public:
     static constexpr int kCrossFadeMs = 250;
     static constexpr int kShowControlsMs = 180;
     static constexpr int kHideControlsMs = 320;
+    // The toolbar's distance from the top and the right edge.
+    static constexpr int kToolbarInset = 8;
 
     QWidget* screen() const { return screen_; }
     ClockView* clockView() const;
@@ -129,6 +136,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -139,6 +147,9 @@ private:
     void refreshAlerts();
     void dismissNewest();
     void place();
+    void keepGreetingClear();
+    // The toolbar shows while the pointer is over the window.
+    void followPointerOut();
 
     AppModel& model_;
     QWidget* screen_ = nullptr;
