@@ -301,3 +301,20 @@ e2e_click() {
 
 # e2e_windows CLASS -> the ids of the viewable windows of that class.
 e2e_windows() { e2e_search --onlyvisible --class "$1" | sort; }
+
+# e2e_weston: a headless Wayland compositor (weston) of this run, announced
+# as the session's (WAYLAND_DISPLAY, XDG_SESSION_TYPE). It has no input
+# devices. Ends the script as skipped (77) without weston or Qt's Wayland
+# platform.
+e2e_weston() {
+    command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+    local plugins socket=corvane-wayland-$$ _
+    plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+    [[ -e "$plugins/platforms/libqwayland-generic.so" ]] ||
+        { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed"; exit 77; }
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 > "$E2E_WORK/weston.log" 2>&1 &
+    e2e_track $!
+    for _ in $(seq 200); do [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && break; sleep 0.05; done
+    [[ -S "$XDG_RUNTIME_DIR/$socket" ]] || { cat "$E2E_WORK/weston.log" >&2; e2e_fail "weston did not start"; }
+    export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+}

@@ -234,20 +234,30 @@ TEST(AppDelegate, ARightClickInEitherWindowShowsTheProgramsMenu) {
     QApplication::processEvents();
     QWidget* settings = d.delegate->settingsWindow();
     ASSERT_NE(settings, nullptr);
-    for (QWidget* window : {static_cast<QWidget*>(&d.window()), settings}) {
-        SCOPED_TRACE(window->windowTitle().toStdString());
-        const QPoint at(window->width() / 2, window->height() - 30);
-        QWidget* target = window->childAt(at);
-        if (!target) target = window;
-        QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(window, at), window->mapToGlobal(at));
-        QApplication::sendEvent(target, &click);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr) << "nothing opened";
-        QStringList tops;
-        for (QAction* a : menu->actions()) tops << a->text();
-        EXPECT_EQ(tops, (QStringList{QStringLiteral("Corvane"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
-        menu->close();
-        QApplication::processEvents();
+    // Each time, in each window, the menu belongs to the window it opens
+    // from: a pop-up of that window, not one of its own (Qt's Wayland
+    // platform otherwise guesses from the keyboard focus, which some
+    // compositors leave with no window after the first menu).
+    for (const int round : {1, 2}) {
+        for (QWidget* window : {static_cast<QWidget*>(&d.window()), settings}) {
+            SCOPED_TRACE(window->windowTitle().toStdString() + " " + std::to_string(round));
+            const QPoint at(window->width() / 2, window->height() - 30);
+            QWidget* target = window->childAt(at);
+            if (!target) target = window;
+            QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(window, at), window->mapToGlobal(at));
+            QApplication::sendEvent(target, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "nothing opened";
+            QStringList tops;
+            for (QAction* a : menu->actions()) tops << a->text();
+            EXPECT_EQ(tops, (QStringList{QStringLiteral("Corvane"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
+            ASSERT_NE(menu->windowHandle(), nullptr);
+            EXPECT_EQ(menu->windowHandle()->transientParent(), window->windowHandle());
+            // At the pointer (above it where the screen ends below).
+            EXPECT_TRUE(menu->geometry().adjusted(-1, -1, 1, 1).contains(window->mapToGlobal(at)));
+            menu->close();
+            QApplication::processEvents();
+        }
     }
 }
 
