@@ -185,15 +185,16 @@ e2e_window_manager() {
     e2e_fail "window manager did not start"
 }
 
-# e2e_drag X Y DX DY: presses the left button at X,Y on the screen, moves the
-# pointer by DX,DY in ten steps at the pace of a hand and lets go there.
+# e2e_drag X Y DX DY [STEPS [PAUSE]]: presses the left button at X,Y on the
+# screen, moves the pointer by DX,DY in STEPS steps (10) with PAUSE seconds
+# (0.02) after each, at the pace of a hand, and lets go there.
 e2e_drag() {
-    local x=$1 y=$2 dx=$3 dy=$4 step
+    local x=$1 y=$2 dx=$3 dy=$4 steps=${5:-10} pause=${6:-0.02} step
     xdotool mousemove --sync "$x" "$y"
     xdotool mousedown 1
-    for step in $(seq 10); do
-        xdotool mousemove --sync $((x + dx * step / 10)) $((y + dy * step / 10))
-        sleep 0.02
+    for step in $(seq "$steps"); do
+        xdotool mousemove --sync $((x + dx * step / steps)) $((y + dy * step / steps))
+        sleep "$pause"
     done
     sleep 0.2
     xdotool mouseup 1

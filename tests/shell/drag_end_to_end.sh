@@ -70,16 +70,9 @@ for moves in refuse ignore; do
     wm_pid=${E2E_PIDS[-1]}
     what="long drag, moves ${moves}d"
     start_at_100_120 "$what"
-    # The clock in the middle of the window, at the pace of a slow hand, so
-    # the drag lasts past the wait for the window manager's answer.
-    xdotool mousemove --sync 480 350
-    xdotool mousedown 1
-    for step in $(seq 30); do
-        xdotool mousemove --sync $((480 + 200 * step / 30)) $((350 + 120 * step / 30))
-        sleep 0.04
-    done
-    sleep 0.2
-    xdotool mouseup 1
+    # The clock in the middle of the window, slowly, so the drag lasts past
+    # the wait for the window manager's answer.
+    e2e_drag 480 350 200 120 30 0.04
     sleep 0.5
     after=$(e2e_position "$wid")
     echo "$what: dragged by 200,120 from 100,120 to $after"
