@@ -318,4 +318,9 @@ e2e_weston() {
     for _ in $(seq 200); do [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && break; sleep 0.05; done
     [[ -S "$XDG_RUNTIME_DIR/$socket" ]] || { cat "$E2E_WORK/weston.log" >&2; e2e_fail "weston did not start"; }
     export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+    # No EGL for Qt's Wayland platform: the windows draw without GL, and
+    # Mesa's driver, loaded and unloaded again, leaves an allocation that
+    # LeakSanitizer reports in the sanitizer build and cannot name (its
+    # library is gone by then), so no suppression reaches it.
+    export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 }

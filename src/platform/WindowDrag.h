@@ -20,7 +20,6 @@
 #include <Qt>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QMouseEvent;
 class QWindow;
@@ -68,7 +67,10 @@ public:
     static constexpr int kMoveVerdictMs = 400;
 
 private:
+    // stuck: the window system neither carries out the program's moves nor
+    // takes the drag; the press moves nothing until it ends.
     enum class State { idle, pressed, dragging, handedOver, stuck };
+    // What the window system does with the program's own moves, once seen.
     enum class Moves { unknown, honoured, ignored };
 
     bool handOver(QPointF global);
@@ -82,9 +84,9 @@ private:
     QPointF lastGlobal_;
     QPointer<QWindow> window_;
     std::unique_ptr<ReportedPlace> reports_;
-    // What the window system does with the program's moves, once known;
-    // while the verdict is pending, where the window stood before them.
     Moves moves_ = Moves::unknown;
+    // While the verdict is pending: where the window stood before the
+    // program's moves.
     QPoint verdictFrom_;
     QTimer verdict_;
 };

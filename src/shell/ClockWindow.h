@@ -61,7 +61,8 @@ Q_SIGNALS:
     void fullScreenFailed();
     void fullScreenExited();
 
-    // The window system reported the window at another place.
+    // The window system reported where the window stands (moved by it, or
+    // its answer to a move of the program's).
     void moved();
     void resized();
     // No resize for a short while: the end of an interactive resize.
