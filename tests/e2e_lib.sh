@@ -196,15 +196,16 @@ e2e_window_manager() {
     e2e_fail "window manager did not start"
 }
 
-# e2e_drag X Y DX DY: presses the left button at X,Y on the screen, moves the
-# pointer by DX,DY in ten steps at the pace of a hand and lets go there.
+# e2e_drag X Y DX DY [STEPS [PAUSE]]: presses the left button at X,Y on the
+# screen, moves the pointer by DX,DY in STEPS steps (10) with PAUSE seconds
+# (0.02) after each, at the pace of a hand, and lets go there.
 e2e_drag() {
-    local x=$1 y=$2 dx=$3 dy=$4 step
+    local x=$1 y=$2 dx=$3 dy=$4 steps=${5:-10} pause=${6:-0.02} step
     xdotool mousemove --sync "$x" "$y"
     xdotool mousedown 1
-    for step in $(seq 10); do
-        xdotool mousemove --sync $((x + dx * step / 10)) $((y + dy * step / 10))
-        sleep 0.02
+    for step in $(seq "$steps"); do
+        xdotool mousemove --sync $((x + dx * step / steps)) $((y + dy * step / steps))
+        sleep "$pause"
     done
     sleep 0.2
     xdotool mouseup 1
@@ -312,3 +313,25 @@ e2e_click() {
 
 # e2e_windows CLASS -> the ids of the viewable windows of that class.
 e2e_windows() { e2e_search --onlyvisible --class "$1" | sort; }
+
+# e2e_weston: a headless Wayland compositor (weston) of this run, announced
+# as the session's (WAYLAND_DISPLAY, XDG_SESSION_TYPE). It has no input
+# devices. Ends the script as skipped (77) without weston or Qt's Wayland
+# platform.
+e2e_weston() {
+    command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+    local plugins socket=corvane-wayland-$$ _
+    plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+    [[ -e "$plugins/platforms/libqwayland-generic.so" ]] ||
+        { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed"; exit 77; }
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 > "$E2E_WORK/weston.log" 2>&1 &
+    e2e_track $!
+    for _ in $(seq 200); do [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && break; sleep 0.05; done
+    [[ -S "$XDG_RUNTIME_DIR/$socket" ]] || { cat "$E2E_WORK/weston.log" >&2; e2e_fail "weston did not start"; }
+    export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+    # No EGL for Qt's Wayland platform: the windows draw without GL, and
+    # Mesa's driver, loaded and unloaded again, leaves an allocation that
+    # LeakSanitizer reports in the sanitizer build and cannot name (its
+    # library is gone by then), so no suppression reaches it.
+    export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
+}

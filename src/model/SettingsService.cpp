@@ -140,7 +140,7 @@ QString SettingsService::windowStateFilePath() const {
 }
 
 const IniLayout& SettingsService::windowStateLayout() {
-    static const IniLayout layout{QStringLiteral("CorvaneSettings"), {QStringLiteral("geometry")}};
+    static const IniLayout layout{QStringLiteral("CorvaneSettings"), {QStringLiteral("geometry"), QStringLiteral("size")}};
     return layout;
 }
 

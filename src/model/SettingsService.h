@@ -59,8 +59,8 @@ public:
     QString settingsFilePath() const;
     QString backupFilePath() const;
     QString mediaDirectory() const;
-    // Where the settings window keeps its frame, and how: one group whose
-    // only key holds the frame.
+    // Where the settings window keeps its frame, and how: one group with
+    // the frame (place and size) and the size alone.
     QString windowStateFilePath() const;
     static const IniLayout& windowStateLayout();
 

@@ -1,27 +1,19 @@
 #include "platform/WindowDrag.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QWindow>
 
 #include "platform/DisplayServer.h"
+#include "platform/ReportedPlace.h"
 
 namespace corvane {
 
 namespace {
 
 std::function<bool(QWindow*, Qt::Edges)> g_start;
-std::function<qint64()> g_now;
-
-qint64 nowMs() {
-    if (g_now) return g_now();
-    static QElapsedTimer timer;
-    if (!timer.isValid()) timer.start();
-    return timer.elapsed();
-}
 
 bool startSystemMoveOrResize(QWindow* window, Qt::Edges edges) {
     if (g_start) return g_start(window, edges);
@@ -40,54 +32,85 @@ bool handPressToWindowSystem(QWindow* window, Qt::Edges edges, QPointF global) {
     return true;
 }
 
+WindowDrag::WindowDrag(std::function<void(QPoint)> moveWindow) : moveWindow_(std::move(moveWindow)) {
+    verdict_.setSingleShot(true);
+    verdict_.setInterval(kMoveVerdictMs);
+    QObject::connect(&verdict_, &QTimer::timeout, [this] { judge(); });
+}
+
+WindowDrag::~WindowDrag() = default;
+
 bool WindowDrag::press(const QMouseEvent& event, QPoint windowPos) {
     if (event.button() != Qt::LeftButton) return false;
     state_ = State::pressed;
     pressGlobal_ = event.globalPosition().toPoint();
     pressWindow_ = windowPos;
-    startFrame_.reset();
     return true;
 }
 
-std::optional<QPoint> WindowDrag::follow(const QMouseEvent& event, QWindow* window) {
-    if (state_ == State::idle) return std::nullopt;
+void WindowDrag::watch(QWindow* window) {
+    if (window == window_) return;
+    window_ = window;
+    verdict_.stop();
+    moves_ = Moves::unknown;
+    reports_ = std::make_unique<ReportedPlace>(window);
+    QObject::connect(reports_.get(), &ReportedPlace::reported, [this](QPoint at) {
+        // Any place but the one the window had: the window system carries
+        // out the program's moves.
+        if (verdict_.isActive() && at != verdictFrom_) {
+            verdict_.stop();
+            moves_ = Moves::honoured;
+        }
+    });
+}
+
+bool WindowDrag::handOver(QPointF global) {
+    if (!handPressToWindowSystem(window_, {}, global)) return false;
+    state_ = State::handedOver;
+    return true;
+}
+
+void WindowDrag::follow(const QMouseEvent& event, QWindow* window) {
+    if (state_ == State::idle) return;
     // The release went elsewhere (a menu or another program took the
     // pointer meanwhile): the press is over.
     if (!(event.buttons() & Qt::LeftButton)) {
         state_ = State::idle;
-        return std::nullopt;
+        return;
     }
-    if (state_ == State::handedOver) return std::nullopt;
+    if (state_ == State::handedOver || state_ == State::stuck) return;
     const QPoint delta = event.globalPosition().toPoint() - pressGlobal_;
     if (state_ == State::pressed) {
         // Only a real drag moves the window, so a click that wobbles a
         // little still counts as a click.
-        if (delta.manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return std::nullopt;
+        if (delta.manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) return;
         state_ = State::dragging;
     }
-    if (!window || (window->windowStates() & Qt::WindowFullScreen)) return std::nullopt;
-    const auto handOver = [&] {
-        if (!handPressToWindowSystem(window, {}, event.globalPosition())) return false;
-        state_ = State::handedOver;
-        return true;
-    };
+    if (!window || (window->windowStates() & Qt::WindowFullScreen)) return;
+    watch(window);
+    lastGlobal_ = event.globalPosition();
     if (!windowPositionsKnown()) {
-        if (handOver()) return std::nullopt;
-    } else {
-        // What the window system reports, not what the widget asked for: a
-        // window manager that ignores our moves keeps answering with the
-        // place the window had, while one that honours them has it
-        // elsewhere (only back there when the pointer is).
-        const QPoint reported = window->framePosition();
-        if (!startFrame_) {
-            startFrame_ = reported;
-            firstMoveAt_ = nowMs();
-        } else if (reported == *startFrame_ && pressWindow_ + delta != *startFrame_ &&
-                   nowMs() - firstMoveAt_ >= kMoveVerdictMs && handOver()) {
-            return std::nullopt;
-        }
+        if (handOver(lastGlobal_)) return;
+    } else if (moves_ == Moves::ignored) {
+        // Moving it here would only make the widget believe in a place the
+        // window never gets.
+        if (!handOver(lastGlobal_)) state_ = State::stuck;
+        return;
+    } else if (moves_ == Moves::unknown && !verdict_.isActive()) {
+        verdictFrom_ = pressWindow_;
+        verdict_.start();
     }
-    return pressWindow_ + delta;
+    moveWindow_(pressWindow_ + delta);
+}
+
+void WindowDrag::judge() {
+    // Nothing carried out in all that time: the window system ignores the
+    // program's moves. The widget goes back to where the window still
+    // stands, so what opens from it (a menu at the pointer) opens there,
+    // and the window system moves it from now on.
+    moves_ = Moves::ignored;
+    moveWindow_(verdictFrom_);
+    if (state_ == State::dragging && !handOver(lastGlobal_)) state_ = State::stuck;
 }
 
 bool WindowDrag::release(const QMouseEvent& event) {
@@ -98,15 +121,10 @@ bool WindowDrag::release(const QMouseEvent& event) {
 }
 
 namespace testing {
-ScopedWindowSystemMoves::ScopedWindowSystemMoves(std::function<bool(QWindow*, Qt::Edges)> start,
-                                                 std::function<qint64()> now) {
+ScopedWindowSystemMoves::ScopedWindowSystemMoves(std::function<bool(QWindow*, Qt::Edges)> start) {
     g_start = std::move(start);
-    g_now = std::move(now);
 }
-ScopedWindowSystemMoves::~ScopedWindowSystemMoves() {
-    g_start = nullptr;
-    g_now = nullptr;
-}
+ScopedWindowSystemMoves::~ScopedWindowSystemMoves() { g_start = nullptr; }
 }  // namespace testing
 
 }  // namespace corvane

@@ -6,7 +6,6 @@
 #include <QWindow>
 
 #include "appmodel/AlarmSummary.h"
-#include "platform/DisplayServer.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "shell/ClockWindow.h"
@@ -146,7 +145,10 @@ void AppDelegate::connectWindow() {
         // Entered again before the windowed size arrived: the old frame stays.
         const QRect now = window_->geometry();
         const bool stale = windowedFrame_ && now == leftFullScreenGeometry_;
-        if (!stale && !window_->isFullScreen() && !window_->isMinimized()) windowedFrame_ = now;
+        if (!stale && !window_->isFullScreen() && !window_->isMinimized()) {
+            windowedFrame_ = now;
+            windowedPlace_ = window_->reportedPosition();
+        }
         fullScreenActive_ = true;
         window_->setFloating(false);
     });
@@ -199,13 +201,7 @@ void AppDelegate::restoreWindowFrame() {
     if (!window_ || !model_) return;
     const AppSettings& s = model_->settings();
     const bool singleAnalog = s.displayMode == ClockDisplayMode::analog && s.clocks.size() == 1;
-    StoredFrame stored{s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
-    // Where windows are placed by the window system alone, only the size was
-    // ever stored: it still counts, whatever place goes with it.
-    if (!windowPositionsKnown() && stored.width && stored.height) {
-        stored.left = stored.left.value_or(0.0);
-        stored.top = stored.top.value_or(0.0);
-    }
+    const StoredFrame stored{s.windowLeft, s.windowTop, s.windowWidth, s.windowHeight};
     const RestoredFrame r = restoreFrame(stored, singleAnalog, screenFrames());
     adjustingFrame_ = true;
     if (r.centre) {
@@ -222,25 +218,28 @@ void AppDelegate::restoreWindowFrame() {
 
 void AppDelegate::saveWindowFrame() {
     if (!window_ || !model_ || window_->isMinimized() || fullScreenActive_ || window_->isFullScreen()) return;
-    QRect frame = window_->geometry();
+    QSize size = window_->size();
+    std::optional<QPoint> place = window_->reportedPosition();
     if (windowedFrame_) {
-        if (frame == leftFullScreenGeometry_) {
-            frame = *windowedFrame_;
+        if (window_->geometry() == leftFullScreenGeometry_) {
+            size = windowedFrame_->size();
+            place = windowedPlace_;
         } else {
             windowedFrame_.reset();
             leftFullScreenGeometry_ = QRect();
         }
     }
-    storeFrame(frame);
+    storeFrame(size, place);
 }
 
-void AppDelegate::storeFrame(const QRect& frame) {
-    const SavedFrame f = saveFrame(QRectF(frame), firstScreenFrame());
+void AppDelegate::storeFrame(QSize size, std::optional<QPoint> place) {
+    const SavedFrame f = saveFrame(QRectF(QPointF(place.value_or(QPoint())), QSizeF(size)), firstScreenFrame());
     // One change per value, as every other edit: each is followed by the
-    // model's change handling, and the debounced save writes once. Where the
-    // window system keeps the place to itself, the one stored stays for the
-    // next start that can use it.
-    if (windowPositionsKnown()) {
+    // model's change handling, and the debounced save writes once. A place
+    // only where the window system reported one: where it keeps the place
+    // to itself (native Wayland) or has not carried out the program's own
+    // moves, the one stored stays for the next start that can use it.
+    if (place) {
         model_->editSettings([&](AppSettings& s) { s.windowLeft = f.left; });
         model_->editSettings([&](AppSettings& s) { s.windowTop = f.top; });
     }
@@ -312,7 +311,8 @@ void AppDelegate::showAbout() {
 }
 
 void AppDelegate::placeSettingsWindow() {
-    const QRectF frame = corvane::placeSettingsWindow(QRectF(window_->geometry()), visibleAreaOf(window_));
+    const QRectF frame = corvane::placeSettingsWindow(QRectF(window_->geometry()), visibleAreaOf(window_),
+                                                      QSizeF(settingsWindow_->size()));
     settingsWindow_->setGeometry(toWindowRect(frame));
 }
 

@@ -64,7 +64,7 @@ private:
     void connectModel();
     void connectWindow();
     void placeSettingsWindow();
-    void storeFrame(const QRect& frame);
+    void storeFrame(QSize size, std::optional<QPoint> place);
 
     AppModelDeps deps_;
     std::unique_ptr<AppModel> model_;
@@ -82,6 +82,7 @@ private:
     // geometry other than `leftFullScreenGeometry_` (the one it had when
     // full screen ended).
     std::optional<QRect> windowedFrame_;
+    std::optional<QPoint> windowedPlace_;  // as reported then
     QRect leftFullScreenGeometry_;
     bool shutDown_ = false;
 };

@@ -183,7 +183,8 @@ constexpr int kGrip = 5;
 
 }  // namespace
 
-ClockWindow::ClockWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+ClockWindow::ClockWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), drag_([this](QPoint at) { move(at); }) {
     setWindowTitle(QStringLiteral("Corvane"));
     setMinimumSize(kMinWidth, kMinHeight);
     resize(kDefaultWidth, kDefaultHeight);
@@ -201,6 +202,9 @@ ClockWindow::ClockWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
     connect(&fullScreenTimeout_, &QTimer::timeout, this, [this] {
         if (!isFullScreen()) Q_EMIT fullScreenFailed();
     });
+    // Only a place the window system reported counts as moved: under some
+    // compositors' XWayland the program's own moves are never carried out.
+    connect(&place_, &ReportedPlace::reported, this, &ClockWindow::moved);
     resizeSettle_.setSingleShot(true);
     resizeSettle_.setInterval(300);
     connect(&resizeSettle_, &QTimer::timeout, this, &ClockWindow::resizeSettled);
@@ -286,9 +290,9 @@ void ClockWindow::changeEvent(QEvent* event) {
     }
 }
 
-void ClockWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    Q_EMIT moved();
+void ClockWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    place_.watch(windowHandle());
 }
 
 void ClockWindow::resizeEvent(QResizeEvent* event) {
@@ -310,7 +314,7 @@ void ClockWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClockWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (const auto at = drag_.follow(*event, windowHandle())) move(*at);
+    drag_.follow(*event, windowHandle());
 }
 
 void ClockWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/ReportedPlace.h"
 #include "platform/WindowDrag.h"
 
 namespace corvane {
@@ -48,6 +49,10 @@ public:
     bool isFullScreenPending() const { return fullScreenTimeout_.isActive(); }
     void setFullScreenTimeout(int ms) { fullScreenTimeout_.setInterval(ms); }
 
+    // Where the window system last reported the window; nothing before its
+    // first report and where it reports none.
+    std::optional<QPoint> reportedPosition() const { return place_.position(); }
+
     // The rectangle of the window buttons, in window coordinates.
     QRect windowButtonsGeometry() const;
 
@@ -62,6 +67,8 @@ Q_SIGNALS:
     void fullScreenFailed();
     void fullScreenExited();
 
+    // The window system reported where the window stands (moved by it, or
+    // its answer to a move of the program's).
     void moved();
     void resized();
     // No resize for a short while: the end of an interactive resize.
@@ -70,7 +77,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -89,6 +96,7 @@ private:
     bool wasFullScreen_ = false;
     QTimer fullScreenTimeout_;
     QTimer resizeSettle_;
+    ReportedPlace place_;
     WindowDrag drag_;
 };
 

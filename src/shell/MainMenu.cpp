@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/Text.h"
 #include "shell/components/MenuStyle.h"
@@ -113,8 +114,16 @@ void MainMenu::attachTo(QWidget* window) {
     // A right click where no control offers a menu of its own (a text field
     // keeps its own) shows the whole menu: there is no menu bar to find it in.
     window->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(window, &QWidget::customContextMenuRequested, menu_,
-            [this, window](const QPoint& pos) { menu_->popup(window->mapToGlobal(pos)); });
+    connect(window, &QWidget::customContextMenuRequested, menu_, [this, window](const QPoint& pos) {
+        // One menu for both windows, so it has no parent to belong to. Told
+        // whose it is, it opens as that window's pop-up: Qt's Wayland
+        // platform otherwise takes the window with the keyboard focus, and
+        // once no window has it (as after the first menu on some
+        // compositors) the menu becomes a window of its own, mid-screen.
+        menu_->winId();
+        menu_->windowHandle()->setTransientParent(window->windowHandle());
+        menu_->popup(window->mapToGlobal(pos));
+    });
 }
 
 }  // namespace corvane

@@ -5,13 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "appmodel/AppModel.h"
 #include "model/SettingsService.h"
 #include "platform/AtomicFile.h"
-#include "platform/DisplayServer.h"
 #include "platform/IniFile.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
@@ -22,9 +22,28 @@
 namespace corvane {
 
 namespace {
-// The frame file's one key.
+// The frame file's keys: Qt's own record of the frame, which holds a place,
+// and the size alone, which is kept where no place is known.
 QString geometryKey() {
-    return SettingsService::windowStateLayout().keys.front();
+    return SettingsService::windowStateLayout().keys.at(0);
+}
+QString sizeKey() {
+    return SettingsService::windowStateLayout().keys.at(1);
+}
+
+QString sizeText(QSize size) {
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+std::optional<QSize> sizeFrom(const QString& text) {
+    const QStringList parts = text.split(u'x');
+    if (parts.size() != 2) return std::nullopt;
+    bool okW = false, okH = false;
+    const int w = parts[0].toInt(&okW), h = parts[1].toInt(&okH);
+    // Far beyond any screen: a broken file, not a size.
+    constexpr int kLimit = 100'000;
+    if (!okW || !okH || w <= 0 || h <= 0 || w > kLimit || h > kLimit) return std::nullopt;
+    return QSize(w, h);
 }
 }  // namespace
 
@@ -87,37 +106,54 @@ struct SavedGeometry {
 
 }  // namespace
 
-QByteArray SettingsWindow::storedGeometry() const {
-    const QString hex =
-        readIniGroup(stateFile_, SettingsService::windowStateLayout().group).value(geometryKey());
-    return QByteArray::fromHex(hex.toLatin1());
+QHash<QString, QString> SettingsWindow::stored() const {
+    return readIniGroup(stateFile_, SettingsService::windowStateLayout().group);
 }
 
 bool SettingsWindow::restoreFrame() {
-    const QByteArray geometry = storedGeometry();
-    return !geometry.isEmpty() && restoreGeometry(geometry);
+    const QHash<QString, QString> frame = stored();
+    const QByteArray geometry = QByteArray::fromHex(frame.value(geometryKey()).toLatin1());
+    // Every save that keeps a place puts the size of the moment in it.
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) return true;
+    // Saved only where no place was ever known: the size all the same, as
+    // far as the screen holds it.
+    if (std::optional<QSize> size = sizeFrom(frame.value(sizeKey()))) {
+        if (const QScreen* s = screen()) size = size->boundedTo(s->availableGeometry().size());
+        resize(size->expandedTo(minimumSize()));
+    }
+    return false;
 }
 
 std::optional<QString> SettingsWindow::saveFrame() const {
-    QByteArray geometry = saveGeometry();
-    if (!windowPositionsKnown()) {
-        // The place the window system reports here is none (0,0): keep the
-        // one stored where it was known, with the size the user gave it.
-        // Nothing stored yet: no place to keep, and none to make up.
-        const std::optional<SavedGeometry> stored = SavedGeometry::read(storedGeometry());
-        std::optional<SavedGeometry> now = SavedGeometry::read(geometry);
-        if (!stored || !now) return std::nullopt;
-        now->moveBy(stored->frame.topLeft() - now->frame.topLeft());
-        geometry = now->bytes();
+    const QHash<QString, QString> before = stored();
+    QString geometry = before.value(geometryKey());
+    if (std::optional<SavedGeometry> now = SavedGeometry::read(saveGeometry())) {
+        // A place only where the window system reported one: where it
+        // reports none (native Wayland, 0,0) or has not carried out the
+        // program's own placing, the place stored where it was known stays,
+        // with the size the user gave the window. Nothing stored yet: no
+        // place to keep, and none to make up.
+        std::optional<QPoint> shift;
+        if (const std::optional<QPoint> at = place_.position())
+            shift = *at - now->client.topLeft();
+        else if (const std::optional<SavedGeometry> old = SavedGeometry::read(QByteArray::fromHex(geometry.toLatin1())))
+            shift = old->frame.topLeft() - now->frame.topLeft();
+        if (shift) {
+            now->moveBy(*shift);
+            geometry = QString::fromLatin1(now->bytes().toHex());
+        }
     }
-    // Hex keeps the value a plain INI word. A frame that cannot be stored
-    // costs only the window's place next time; the old one stays whole.
+    QList<QPair<QString, QString>> entries;
+    // Hex keeps the value a plain INI word.
+    if (!geometry.isEmpty()) entries.append({geometryKey(), geometry});
+    entries.append({sizeKey(), sizeText(normalGeometry().size())});
+    // A frame that cannot be stored costs only the window's place and size
+    // next time; the old one stays whole.
     const QString failed =
         tr("Größe und Position des Einstellungsfensters konnten nicht gespeichert werden: ");
     if (const int error = makeFolders(QFileInfo(stateFile_).absolutePath()))
         return failed + describeFileError(error);
-    const WriteOutcome written = writeIniGroup(stateFile_, SettingsService::windowStateLayout(),
-                                               {{geometryKey(), QString::fromLatin1(geometry.toHex())}});
+    const WriteOutcome written = writeIniGroup(stateFile_, SettingsService::windowStateLayout(), entries);
     if (written.ok()) return std::nullopt;
     return failed + describeFileError(written.error);
 }
@@ -150,6 +186,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
 void SettingsWindow::showEvent(QShowEvent* event) {
     closing_ = false;
     QWidget::showEvent(event);
+    place_.watch(windowHandle());
 }
 
 void SettingsWindow::hideEvent(QHideEvent* event) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 #include <optional>
+
+#include "platform/ReportedPlace.h"
 
 namespace corvane {
 
@@ -21,11 +24,11 @@ public:
     SettingsWindow(AppModel& model, QString stateFile);
     ~SettingsWindow() override;
 
-    // Puts the window where it stood last time; false when it never stood
-    // anywhere.
+    // Puts the window where it stood last time, at the size it had; false
+    // when it never stood anywhere known (its size may still be restored).
     bool restoreFrame();
-    // The reason when the frame could not be stored. Where the window
-    // system reports no place, only the size changes what is stored.
+    // The reason when the frame could not be stored. The size is always
+    // stored; the place only as the window system reported it.
     [[nodiscard]] std::optional<QString> saveFrame() const;
 
 protected:
@@ -35,11 +38,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QByteArray storedGeometry() const;
+    QHash<QString, QString> stored() const;
 
     AppModel& model_;
     QString stateFile_;
     bool closing_ = false;  // from the close until the hide it causes
+    ReportedPlace place_;
 };
 
 }  // namespace corvane

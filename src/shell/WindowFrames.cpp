@@ -49,7 +49,7 @@ double roundHalfAway(double v) { return std::round(v); }
 
 RestoredFrame restoreFrame(const StoredFrame& stored, bool singleAnalogClock, const QList<QRectF>& screens) {
     RestoredFrame out;
-    if (!stored.left || !stored.top || !stored.width || !stored.height) {
+    if (!stored.width || !stored.height) {
         if (singleAnalogClock) out.size = QSizeF(kSingleAnalogSide, kSingleAnalogSide);
         return out;
     }
@@ -58,6 +58,12 @@ RestoredFrame restoreFrame(const StoredFrame& stored, bool singleAnalogClock, co
     const double w = std::min(std::max(finiteOr(*stored.width, 0), kMinWindowWidth), std::max(u.width(), kMinWindowWidth));
     const double h =
         std::min(std::max(finiteOr(*stored.height, 0), kMinWindowHeight), std::max(u.height(), kMinWindowHeight));
+    // A size stored without a place (where the window system reports none)
+    // is the user's all the same.
+    if (!stored.left || !stored.top) {
+        out.size = QSizeF(w, h);
+        return out;
+    }
     const QRectF first = screens.isEmpty() ? u : screens.first();
     const double x = finiteOr(*stored.left, 1e12);
     const double y = first.top() + finiteOr(*stored.top, 1e12);
@@ -97,9 +103,9 @@ QRectF keepOnScreen(const QRectF& frame, const QRectF& v) {
     return QRectF(x, t, w, h);
 }
 
-QRectF placeSettingsWindow(const QRectF& m, const QRectF& v) {
-    const double w = std::min(v.width(), kSettingsWidth);
-    const double h = std::min(v.height(), kSettingsHeight);
+QRectF placeSettingsWindow(const QRectF& m, const QRectF& v, const QSizeF& size) {
+    const double w = std::min(v.width(), size.width());
+    const double h = std::min(v.height(), size.height());
     double x;
     if (m.right() + kSettingsGap + w <= v.right())
         x = m.right() + kSettingsGap;

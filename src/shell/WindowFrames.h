@@ -63,10 +63,11 @@ QRectF fallbackVisibleArea();
 // than the area ends at its top-left corner.
 QRectF keepOnScreen(const QRectF& frame, const QRectF& visible);
 
-// The settings window beside the clock window: to its right, else to its
-// left, else at the right edge of the visible area; top edges aligned where
-// the area allows.
-QRectF placeSettingsWindow(const QRectF& mainFrame, const QRectF& visible);
+// The settings window of `size` (cut to the visible area) beside the clock
+// window: to its right, else to its left, else at the right edge of the
+// visible area; top edges aligned where the area allows.
+QRectF placeSettingsWindow(const QRectF& mainFrame, const QRectF& visible,
+                           const QSizeF& size = QSizeF(kSettingsWidth, kSettingsHeight));
 
 // Round (halves away from zero) and clamp into a range every window system
 // takes, then convert.

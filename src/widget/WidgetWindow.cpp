@@ -40,7 +40,8 @@ WidgetWindow::WidgetWindow(TimelineRunner& runner, const TimeZoneProvider& zones
       runner_(runner),
       zones_(zones),
       settings_(settings),
-      state_(settings.load()) {
+      state_(settings.load()),
+      drag_([this](QPoint at) { move(at); }) {
     setWindowTitle(QStringLiteral("Corvane-Widget"));
     setAccessibleName(QStringLiteral("Corvane-Widget"));
     // Every pixel is painted each time; nothing needs clearing first.
@@ -52,6 +53,7 @@ WidgetWindow::WidgetWindow(TimelineRunner& runner, const TimeZoneProvider& zones
     saveDelay_->setSingleShot(true);
     saveDelay_->setInterval(kSaveDelayMSecs);
     connect(saveDelay_, &QTimer::timeout, this, &WidgetWindow::saveStateOrLog);
+    connect(&place_, &ReportedPlace::reported, saveDelay_, qOverload<>(&QTimer::start));
 
     buildMenu();
     placeInitially();
@@ -60,6 +62,7 @@ WidgetWindow::WidgetWindow(TimelineRunner& runner, const TimeZoneProvider& zones
     // The window-manager requests must be on the window before it is mapped.
     winId();
     applyDesktopWidgetHints(windowHandle());
+    place_.watch(windowHandle());
 }
 
 void WidgetWindow::buildMenu() {
@@ -152,7 +155,10 @@ bool WidgetWindow::setAutostart(bool on) {
 
 std::optional<QString> WidgetWindow::saveState() {
     saveDelay_->stop();
-    if (isVisible()) state_.position = pos();
+    // Only a place the window system reported: its own moves may never have
+    // been carried out, and native Wayland tells no place at all (the one
+    // kept from X11 stays for the next start there).
+    if (const std::optional<QPoint> at = place_.position()) state_.position = *at;
     QString reason;
     if (settings_.save(state_, &reason)) return std::nullopt;
     return tr("Größe und Position des Widgets konnten nicht gespeichert werden: ") + reason;
@@ -194,17 +200,12 @@ void WidgetWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void WidgetWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (const auto at = drag_.follow(*event, windowHandle())) move(*at);
+    drag_.follow(*event, windowHandle());
 }
 
 void WidgetWindow::mouseReleaseEvent(QMouseEvent* event) {
     drag_.release(*event);
     QWidget::mouseReleaseEvent(event);
-}
-
-void WidgetWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (isVisible()) saveDelay_->start();
 }
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 // windows, moved by dragging, with the size family, the log-in start and
 // closing in its context menu.
 
+#include "platform/ReportedPlace.h"
 #include "platform/WindowDrag.h"
 #include "widget/HostSettings.h"
 
@@ -37,7 +38,8 @@ public:
     // stays as it was and the user is told.
     bool setAutostart(bool on);
     // Writes family, position and autostart to the host's settings; the
-    // reason when that failed.
+    // reason when that failed. The position is the one the window system
+    // last reported; without one, the one loaded stays.
     [[nodiscard]] std::optional<QString> saveState();
 
     // The window as the user would see it now.
@@ -49,7 +51,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildMenu();
@@ -70,6 +71,7 @@ private:
     QActionGroup* familyGroup_ = nullptr;
     QAction* autostartAction_ = nullptr;
     QTimer* saveDelay_ = nullptr;
+    ReportedPlace place_;
     WindowDrag drag_;
 };
 

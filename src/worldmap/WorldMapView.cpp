@@ -80,7 +80,8 @@ WorldMapView::WorldMapView(AppModel& model, MapHoverState::Schedule schedule, QW
           // The view as context: a hide still pending when the map goes away
           // is dropped with it.
           QTimer::singleShot(msecs, this, std::move(job));
-      })) {
+      })),
+      drag_([this](QPoint at) { window()->move(at); }) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -482,8 +483,7 @@ void WorldMapView::paintDataHint(QPainter& p) {
 void WorldMapView::mouseMoveEvent(QMouseEvent* event) {
     lastMove_ = event->globalPosition();
     if (drag_.isPressed()) {
-        QWidget* top = window();
-        if (const auto at = drag_.follow(*event, dragMovesWindow_ ? top->windowHandle() : nullptr)) top->move(*at);
+        drag_.follow(*event, dragMovesWindow_ ? window()->windowHandle() : nullptr);
         // Still a click to be, or the window moving along with the pointer:
         // the pointer has come to no other place on the map.
         if (drag_.isPressed() && (dragMovesWindow_ || !drag_.isDragging())) return;

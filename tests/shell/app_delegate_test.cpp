@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include "shell/DelegateHarness.h"
 #include "platform/AtomicFile.h"
 #include "platform/DisplayServer.h"
+#include "platform/ReportedPlace.h"
 #include "shell/SettingsWindow.h"
 #include "shell/AboutBox.h"
 #include "shell/AppDelegate.h"
@@ -325,20 +327,30 @@ TEST(AppDelegate, ARightClickInEitherWindowShowsTheProgramsMenu) {
     QApplication::processEvents();
     QWidget* settings = d.delegate->settingsWindow();
     ASSERT_NE(settings, nullptr);
-    for (QWidget* window : {static_cast<QWidget*>(&d.window()), settings}) {
-        SCOPED_TRACE(window->windowTitle().toStdString());
-        const QPoint at(window->width() / 2, window->height() - 30);
-        QWidget* target = window->childAt(at);
-        if (!target) target = window;
-        QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(window, at), window->mapToGlobal(at));
-        QApplication::sendEvent(target, &click);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr) << "nothing opened";
-        QStringList tops;
-        for (QAction* a : menu->actions()) tops << a->text();
-        EXPECT_EQ(tops, (QStringList{QStringLiteral("Corvane"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
-        menu->close();
-        QApplication::processEvents();
+    // Each time, in each window, the menu belongs to the window it opens
+    // from: a pop-up of that window, not one of its own (Qt's Wayland
+    // platform otherwise guesses from the keyboard focus, which some
+    // compositors leave with no window after the first menu).
+    for (const int round : {1, 2}) {
+        for (QWidget* window : {static_cast<QWidget*>(&d.window()), settings}) {
+            SCOPED_TRACE(window->windowTitle().toStdString() + " " + std::to_string(round));
+            const QPoint at(window->width() / 2, window->height() - 30);
+            QWidget* target = window->childAt(at);
+            if (!target) target = window;
+            QContextMenuEvent click(QContextMenuEvent::Mouse, target->mapFrom(window, at), window->mapToGlobal(at));
+            QApplication::sendEvent(target, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr) << "nothing opened";
+            QStringList tops;
+            for (QAction* a : menu->actions()) tops << a->text();
+            EXPECT_EQ(tops, (QStringList{QStringLiteral("Corvane"), QStringLiteral("Bearbeiten"), QStringLiteral("Fenster")}));
+            ASSERT_NE(menu->windowHandle(), nullptr);
+            EXPECT_EQ(menu->windowHandle()->transientParent(), window->windowHandle());
+            // At the pointer (above it where the screen ends below).
+            EXPECT_TRUE(menu->geometry().adjusted(-1, -1, 1, 1).contains(window->mapToGlobal(at)));
+            menu->close();
+            QApplication::processEvents();
+        }
     }
 }
 
@@ -400,7 +412,11 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
 
     d.model().openSettings();
     QApplication::processEvents();
+    const QPoint movedTo = settings->geometry().topLeft() + QPoint(17, 9);
     settings->move(settings->pos() + QPoint(17, 9));
+    // Stored is where the window system reports it.
+    ASSERT_TRUE(test::waitUntil([&] { return settings->windowHandle()->position() == movedTo; }, 2000));
+    QApplication::processEvents();
     const QByteArray moved = settings->saveGeometry().toHex();
     {
         test::LogCapture log;
@@ -426,67 +442,133 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
         settings->close();
         EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
     }
-    EXPECT_EQ(stored(), "[CorvaneSettings]\ngeometry=" + moved + "\n");
+    const QByteArray size = QByteArray::number(settings->width()) + "x" + QByteArray::number(settings->height());
+    EXPECT_EQ(stored(), "[CorvaneSettings]\ngeometry=" + moved + "\nsize=" + size + "\n");
 }
 
-// Native Wayland reports every window at 0,0 and ignores moves: what it says
-// of the size is kept, its "place" is not, so a later start under X11 opens
-// both windows where they last stood there.
-TEST(AppDelegate, WhereWindowPositionsAreUnknownOnlyTheSizesAreStored) {
+// A size is kept wherever it was stored, a place only where the window
+// system reported one: native Wayland reports every window at 0,0 and the
+// XWayland of wlroots compositors never reports the program's own moves.
+// What was stored where a place was known stays for the next start there.
+TEST(AppDelegate, TheClockWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported) {
+    const struct {
+        const char* what;
+        bool positionsKnown;
+        bool movesReported;
+        QPoint storedPlace;  // after a move to 60, 70 (below the first screen's top)
+    } cases[] = {
+        {"moves reported", true, true, QPoint(60, 70)},
+        {"moves never reported", true, false, QPoint(40, 30)},
+        {"no places at all (native Wayland)", false, false, QPoint(40, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::testing::ScopedWindowPositionsKnown positions(c.positionsKnown);
+        std::optional<corvane::testing::ScopedUnreportedMoves> silent;
+        if (!c.movesReported) silent.emplace();
+        DelegateHarness d;
+        d.start(withStoredFrame());  // 40, 30 with 500 by 320
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        d.window().move(60, screen.top() + 70);
+        d.window().resize(600, 400);
+        ASSERT_TRUE(test::waitUntil([&] { return d.model().settings().windowWidth == 600.0; }, 2000));
+        QTest::qWait(50);
+        EXPECT_EQ(d.model().settings().windowHeight, 400.0);
+        EXPECT_EQ(d.model().settings().windowLeft, c.storedPlace.x());
+        EXPECT_EQ(d.model().settings().windowTop, c.storedPlace.y());
+    }
+}
+
+// A size stored without a place (what a session without places writes)
+// opens the window at that size, centred, wherever places are known or not,
+// and stays stored.
+TEST(AppDelegate, ASizeStoredWithoutAPlaceIsKept) {
+    for (const bool positionsKnown : {true, false}) {
+        SCOPED_TRACE(positionsKnown ? "places known" : "no places");
+        corvane::testing::ScopedWindowPositionsKnown positions(positionsKnown);
+        DelegateHarness d;
+        AppSettings s = analogOneClock();  // would open square without a size
+        s.windowWidth = 610;
+        s.windowHeight = 390;
+        d.start(s);
+        EXPECT_EQ(d.window().size(), QSize(610, 390));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE((d.window().geometry().center() - area.center()).manhattanLength(), 2);
+        QTest::qWait(100);
+        EXPECT_EQ(d.model().settings().windowWidth, 610.0);
+        EXPECT_EQ(d.model().settings().windowHeight, 390.0);
+    }
+}
+
+// The settings window keeps its size wherever it was saved and its place
+// only as the window system reported it; a user who only ever runs where no
+// places are known still gets the size back.
+TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported) {
     DelegateHarness d;
     d.start(withStoredFrame());  // 40, 30 with 500 by 320
     const QString stateFile = d.model().settingsService().windowStateFilePath();
-    d.model().openSettings();
-    QApplication::processEvents();
-    QWidget* settings = d.delegate->settingsWindow();
-    ASSERT_NE(settings, nullptr);
-    const QPoint settingsAt = settings->pos() + QPoint(13, 7);
-    settings->move(settingsAt);
-    settings->close();  // stored where the place is known
-    // Where a window restored from that stands (a hidden one knows no frame
-    // around it, so this is not quite settingsAt).
-    const QPoint restoredAt = [&] {
-        SettingsWindow probe(d.model(), stateFile);
-        EXPECT_TRUE(probe.restoreFrame());
-        return probe.pos();
-    }();
-
-    {
-        corvane::testing::ScopedWindowPositionsKnown wayland(false);
-        d.window().setGeometry(0, 0, 600, 400);
-        ASSERT_TRUE(test::waitUntil([&] { return d.model().settings().windowWidth == 600.0; }, 2000));
-        EXPECT_EQ(d.model().settings().windowHeight, 400.0);
-        EXPECT_EQ(d.model().settings().windowLeft, 40.0);
-        EXPECT_EQ(d.model().settings().windowTop, 30.0);
-
+    const auto open = [&] {
         d.model().openSettings();
         QApplication::processEvents();
-        settings->setGeometry(0, 0, 900, 600);
+        return d.delegate->settingsWindow();
+    };
+    QWidget* settings = open();
+    ASSERT_NE(settings, nullptr);
+    const QPoint beside = settings->pos();
+    // Where a window restored from what is stored stands, and its size.
+    const auto restored = [&] {
+        SettingsWindow probe(d.model(), stateFile);
+        const bool placed = probe.restoreFrame();
+        return std::make_tuple(placed, probe.pos(), probe.size());
+    };
+
+    // Never stored, no places known: the size alone.
+    {
+        corvane::testing::ScopedWindowPositionsKnown wayland(false);
+        settings->resize(820, 600);
         settings->close();
     }
-    SettingsWindow again(d.model(), stateFile);
-    ASSERT_TRUE(again.restoreFrame());
-    EXPECT_EQ(again.size(), QSize(900, 600));
-    EXPECT_EQ(again.pos(), restoredAt);
-
-    // A size stored there without any place comes back as it was.
+    EXPECT_EQ(restored(), std::make_tuple(false, QPoint(0, 0), QSize(820, 600)));
+    // ... which a start where places are known takes, beside the clock window.
     {
-        corvane::testing::ScopedWindowPositionsKnown wayland(false);
-        DelegateHarness sizeOnly;
-        AppSettings s = ModelHarness::quietSettings();
-        s.windowWidth = 610;
-        s.windowHeight = 390;
-        sizeOnly.start(s);
-        EXPECT_EQ(sizeOnly.window().size(), QSize(610, 390));
+        DelegateHarness later;
+        later.h.paths = d.h.paths;
+        later.start(withStoredFrame());
+        later.model().openSettings();
+        QApplication::processEvents();
+        ASSERT_NE(later.delegate->settingsWindow(), nullptr);
+        EXPECT_EQ(later.delegate->settingsWindow()->size(), QSize(820, 600));
+        EXPECT_EQ(later.delegate->settingsWindow()->pos(), beside);
+        later.delegate->settingsWindow()->hide();
     }
 
-    // Never stored anywhere: nothing is made up.
-    ASSERT_TRUE(QFile::remove(stateFile));
+    // Moved where the window system reports nothing: the place it had is
+    // what the file keeps.
+    open();
+    QTest::qWait(50);
+    const QPoint placeBefore = [&] {
+        SettingsWindow probe(d.model(), stateFile);
+        probe.restoreGeometry(settings->saveGeometry());
+        return probe.pos();
+    }();
+    {
+        corvane::testing::ScopedUnreportedMoves silent;
+        settings->move(settings->pos() + QPoint(13, 7));
+        settings->resize(820, 610);
+        QTest::qWait(50);
+        settings->close();
+    }
+    EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 610)));
+
+    // No places at all: the size changes, the place stays.
+    open();
     {
         corvane::testing::ScopedWindowPositionsKnown wayland(false);
-        EXPECT_EQ(again.saveFrame(), std::nullopt);
+        settings->setGeometry(0, 0, 820, 560);
+        QTest::qWait(50);
+        settings->close();
     }
-    EXPECT_FALSE(QFile::exists(stateFile));
+    EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 560)));
 }
 
 TEST(AppDelegate, ShutdownWritesThePendingChangeAtOnce) {

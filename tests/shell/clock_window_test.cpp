@@ -9,7 +9,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 #include "platform/DisplayServer.h"
+#include "platform/ReportedPlace.h"
 #include "platform/WindowDrag.h"
 #include "shell/ClockWindow.h"
 
@@ -106,11 +109,14 @@ TEST(ClockWindow, DragOnTheBackgroundKeepsTheGrabbedPointUnderThePointer) {
         test::dragWithLeftButton(&w, from, c.by, c.steps);
 
         EXPECT_EQ(w.pos() - QPoint(300, 200), c.moved);
+        // Moved is what the window system reports, once it has.
+        QTest::qWait(50);
         if (c.moved == QPoint()) {
             EXPECT_EQ(moved.count(), 0);
         } else {
             EXPECT_EQ(w.mapFromGlobal(from + c.by), grabbed);
             EXPECT_GE(moved.count(), 1);
+            EXPECT_EQ(w.reportedPosition(), QPoint(300, 200) + c.moved);
         }
     }
 }
@@ -132,63 +138,88 @@ TEST(ClockWindow, FullScreenDoesNotMoveWhenDragged) {
 
 namespace {
 
-// What the window system was asked to take over, at a time the test sets.
+// What the window system was asked to take over.
 struct WindowSystemMoves {
     QList<Qt::Edges> asked;
-    qint64 now = 0;
     corvane::testing::ScopedWindowSystemMoves scope{[this](QWindow*, Qt::Edges e) {
-                                                        asked << e;
-                                                        return true;
-                                                    },
-                                                    [this] { return now; }};
+        asked << e;
+        return true;
+    }};
 };
 
-void sendMove(QWindow* window, QPoint global, Qt::MouseButtons buttons) {
-    QMouseEvent event(QEvent::MouseMove, QPointF(window->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
-                      buttons, Qt::NoModifier);
+void sendMouse(QWindow* window, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(window->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(window, &event);
+}
+
+void sendMove(QWindow* window, QPoint global, Qt::MouseButtons buttons) {
+    sendMouse(window, QEvent::MouseMove, global, Qt::NoButton, buttons);
 }
 
 }  // namespace
 
-// Where the window manager ignores the program's own moves (a compositor's
-// XWayland), the drag goes to it once it has let a move go unanswered; where
-// moves are honoured, the window keeps following the pointer itself.
-TEST(WindowDrag, AMoveTheWindowSystemIgnoresHandsTheDragToIt) {
-    for (const bool honoured : {false, true}) {
-        SCOPED_TRACE(honoured ? "honoured" : "ignored");
+// Where the window system carries out the program's own moves, the window
+// follows the pointer itself. Where it neither carries them out nor says a
+// word (the XWayland of wlroots compositors), the window goes back to where
+// it stands once the wait for a report is over, a press still held is
+// handed to the window system, and the next drag goes to it at once. The
+// window never reports a place it did not have.
+TEST(WindowDrag, MovesTheWindowSystemDoesNotReportHandTheDragToIt) {
+    const struct {
+        const char* what;
+        bool reported;
+        bool letGoEarly;  // before the wait for a report is over
+        QList<Qt::Edges> asked;
+        QPoint moved;
+    } cases[] = {
+        {"reported", true, false, {}, QPoint(120, 60)},
+        {"reported, let go early", true, true, {}, QPoint(120, 60)},
+        {"unreported, held past the wait", false, false, {Qt::Edges()}, QPoint()},
+        {"unreported, let go early", false, true, {}, QPoint()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ClockWindow w;
         w.setContent(new QWidget);
         w.move(300, 200);
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(test::waitUntil([&] { return w.windowHandle()->framePosition() == QPoint(300, 200); }, 2000));
+        ASSERT_TRUE(test::waitUntil([&] { return w.reportedPosition() == QPoint(300, 200); }, 2000));
+        std::optional<corvane::testing::ScopedUnreportedMoves> silent;
+        if (!c.reported) silent.emplace();
+        QSignalSpy moved(&w, &ClockWindow::moved);
         WindowSystemMoves system;
-        WindowDrag drag;
-        const QPoint from(700, 500);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from - w.pos()), QPointF(from), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        ASSERT_TRUE(drag.press(press, w.pos()));
-        std::optional<QPoint> at;
+        QWindow* handle = w.windowHandle();
+        const QPoint start = w.pos();
+        const QPoint from = start + QPoint(400, 300);
+
+        sendMouse(handle, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         for (int i = 1; i <= 6; ++i) {
-            const QPoint to = from + QPoint(20 * i, 10 * i);
-            QMouseEvent move(QEvent::MouseMove, QPointF(to - w.pos()), QPointF(to), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            at = drag.follow(move, w.windowHandle());
-            if (honoured && at) {
-                w.move(*at);
-                ASSERT_TRUE(test::waitUntil([&] { return w.windowHandle()->framePosition() == *at; }, 2000));
-            }
-            system.now += WindowDrag::kMoveVerdictMs / 3;
+            sendMove(handle, from + QPoint(20 * i, 10 * i), Qt::LeftButton);
+            QTest::qWait(10);
         }
-        if (honoured) {
-            EXPECT_TRUE(system.asked.isEmpty());
-            EXPECT_EQ(at, QPoint(300, 200) + QPoint(120, 60));
-        } else {
-            EXPECT_EQ(system.asked, QList<Qt::Edges>{Qt::Edges()});
-            EXPECT_EQ(at, std::nullopt);
-        }
-        EXPECT_TRUE(drag.isDragging());
+        if (c.letGoEarly) sendMouse(handle, QEvent::MouseButtonRelease, from + QPoint(120, 60), Qt::LeftButton, {});
+        QTest::qWait(WindowDrag::kMoveVerdictMs + 200);
+        EXPECT_EQ(system.asked, c.asked);
+        EXPECT_EQ(w.pos() - start, c.moved);
+        EXPECT_EQ(w.reportedPosition(), c.reported ? start + c.moved : start);
+        EXPECT_EQ(moved.isEmpty(), !c.reported);
+        // A drag still held goes on with the pointer, unless the window
+        // system has taken it.
+        sendMove(handle, from + QPoint(200, 100), Qt::LeftButton);
+        EXPECT_EQ(w.pos() - start, c.reported && !c.letGoEarly ? QPoint(200, 100) : c.moved);
+        sendMouse(handle, QEvent::MouseButtonRelease, from + QPoint(200, 100), Qt::LeftButton, {});
+        QApplication::processEvents();
+
+        // The next drag: the window system that reported nothing gets it at
+        // the first move past the drag distance.
+        system.asked.clear();
+        const QPoint again = w.pos() + QPoint(300, 200);
+        sendMouse(handle, QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
+        sendMove(handle, again + QPoint(30, 0), Qt::LeftButton);
+        EXPECT_EQ(system.asked, c.reported ? QList<Qt::Edges>{} : QList<Qt::Edges>{Qt::Edges()});
+        sendMouse(handle, QEvent::MouseButtonRelease, again + QPoint(30, 0), Qt::LeftButton, {});
+        QApplication::processEvents();
     }
 }
 

@@ -4,7 +4,7 @@
 // where window and pointer are when the request arrives. Each move it starts
 // is printed ("move WINDOW from X,Y ...") so a script can see who moved what.
 //
-//   widget_drag_window_manager [--ignore-moves]   (runs on $DISPLAY until killed)
+//   widget_drag_window_manager [--refuse-moves | --ignore-moves]   (runs on $DISPLAY until killed)
 
 #include <xcb/xcb.h>
 
@@ -38,16 +38,42 @@ void place(const Move& move, int pointerX, int pointerY) {
     xcb_configure_window(connection, move.window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
 }
 
-// With --ignore-moves, as the window managers of some compositors' X11
-// support: a program's own moves are not carried out, only its sizes.
-bool ignoreMoves = false;
+// What becomes of a program's own moves:
+//   (default)        carried out, as real window managers do;
+//   --refuse-moves   not carried out, and answered with the place the window
+//                    keeps (a sent ConfigureNotify), as the window manager
+//                    conventions ask of one that leaves a window where it is;
+//   --ignore-moves   not carried out and not answered at all (no
+//                    ConfigureNotify, real or sent), as the XWayland of
+//                    wlroots compositors (sway) does.
+// Sizes are always carried out.
+enum class Moves { carried, refused, ignored };
+Moves moves = Moves::carried;
+
+using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>;
+
+Geometry geometryOf(xcb_window_t window) {
+    return Geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+}
 
 void configure(const xcb_configure_request_event_t* request) {
     uint32_t values[7];
     int n = 0;
     uint16_t mask = request->value_mask;
-    const bool moveRefused = ignoreMoves && (mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
-    if (moveRefused) mask &= uint16_t(~(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
+    const bool move = mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y);
+    if (moves != Moves::carried) {
+        mask &= uint16_t(~(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y));
+        // A size the window already has would still be a configure the
+        // server reports.
+        if (const Geometry geometry = geometryOf(request->window)) {
+            if ((mask & XCB_CONFIG_WINDOW_WIDTH) && request->width == geometry->width)
+                mask &= uint16_t(~XCB_CONFIG_WINDOW_WIDTH);
+            if ((mask & XCB_CONFIG_WINDOW_HEIGHT) && request->height == geometry->height)
+                mask &= uint16_t(~XCB_CONFIG_WINDOW_HEIGHT);
+            if ((mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) && request->border_width == geometry->border_width)
+                mask &= uint16_t(~XCB_CONFIG_WINDOW_BORDER_WIDTH);
+        }
+    }
     if (mask & XCB_CONFIG_WINDOW_X) values[n++] = uint32_t(int32_t(request->x));
     if (mask & XCB_CONFIG_WINDOW_Y) values[n++] = uint32_t(int32_t(request->y));
     if (mask & XCB_CONFIG_WINDOW_WIDTH) values[n++] = request->width;
@@ -55,12 +81,9 @@ void configure(const xcb_configure_request_event_t* request) {
     if (mask & XCB_CONFIG_WINDOW_BORDER_WIDTH) values[n++] = request->border_width;
     if (mask & XCB_CONFIG_WINDOW_SIBLING) values[n++] = request->sibling;
     if (mask & XCB_CONFIG_WINDOW_STACK_MODE) values[n++] = request->stack_mode;
-    xcb_configure_window(connection, request->window, mask, values);
-    if (!moveRefused) return;
-    // As the window manager conventions ask of one that leaves a window
-    // where it is: tell the client where that is.
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, request->window), nullptr), &std::free);
+    if (mask) xcb_configure_window(connection, request->window, mask, values);
+    if (!move || moves != Moves::refused) return;
+    const Geometry geometry = geometryOf(request->window);
     if (!geometry) return;
     xcb_configure_notify_event_t notify{};
     notify.response_type = XCB_CONFIGURE_NOTIFY;
@@ -78,7 +101,8 @@ void configure(const xcb_configure_request_event_t* request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ignoreMoves = argc > 1 && std::strcmp(argv[1], "--ignore-moves") == 0;
+    if (argc > 1 && std::strcmp(argv[1], "--refuse-moves") == 0) moves = Moves::refused;
+    if (argc > 1 && std::strcmp(argv[1], "--ignore-moves") == 0) moves = Moves::ignored;
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -132,9 +156,7 @@ int main(int argc, char** argv) {
                     break;
                 // Everything the client asked before this request has been
                 // carried out by now: requests arrive in order.
-                std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-                    xcb_get_geometry_reply(connection, xcb_get_geometry(connection, message->window), nullptr),
-                    &std::free);
+                const Geometry geometry = geometryOf(message->window);
                 if (!geometry) break;
                 move = {message->window, geometry->x, geometry->y, int(int32_t(message->data.data32[0])),
                         int(int32_t(message->data.data32[1]))};

@@ -3,7 +3,8 @@
 # the snapshot it finds, repaints when Corvane replaces the file by a rename,
 # follows a drag and the size menu, keeps its place across a SIGTERM, without
 # any file shows the built-in sample, and under a window manager that offers
-# to move it keeps the grabbed point under the pointer.
+# to move it keeps the grabbed point under the pointer, and under one that
+# ignores its moves hands the drag over and keeps only the place it has.
 set -euo pipefail
 widget=$1
 probe=$2
@@ -109,17 +110,43 @@ grep -qi "error\|warning" "$E2E_WORK/second.log" && { cat "$E2E_WORK/second.log"
 # Like real ones, it would move the window on from where the pointer is when
 # asked, which under load is past where the drag was.
 if [[ -n "$wm" ]]; then
+    # start_kept_at_200_150 WHAT: the widget, kept at 200,150, started and
+    # shown there.
+    start_kept_at_200_150() {
+        printf '[General]\nfamily=medium\nx=200\ny=150\nautostart=false\n' > "$conf"
+        e2e_start "$E2E_WORK/$1.log" "$widget"
+        pid=$E2E_PID
+        wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "$1: no widget window"
+        sleep 0.3
+        [[ $(position "$wid") == "200,150" ]] || e2e_fail "$1: not placed where it was kept: $(position "$wid")"
+    }
+
     e2e_window_manager "$wm"
-    printf '[General]\nfamily=medium\nx=200\ny=150\nautostart=false\n' > "$conf"
-    e2e_start "$E2E_WORK/third.log" "$widget"
-    pid=$E2E_PID
-    wid=$(e2e_wait_window '^Corvane-Widget$') || e2e_fail "no widget window under the window manager"
-    sleep 0.3
-    [[ $(position "$wid") == "200,150" ]] || e2e_fail "not placed where it was kept: $(position "$wid")"
+    wm_pid=${E2E_PIDS[-1]}
+    start_kept_at_200_150 "moves carried out"
     e2e_drag 300 210 200 120
     sleep 0.3
     [[ $(position "$wid") == "400,270" ]] || e2e_fail "drag by 200,120 under the window manager moved it to $(position "$wid")"
     echo "under the window manager: dragged by 200,120 from 200,150 to $(position "$wid")"
-    e2e_stop "$pid" "$E2E_WORK/third.log"
+    e2e_stop "$pid" "$E2E_WORK/moves carried out.log"
+
+    # Under one that neither carries out the widget's own moves nor answers
+    # them (the XWayland of wlroots compositors), a drag that lasts past the
+    # wait for an answer is handed to it, and the place kept is the one the
+    # widget has.
+    kill "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    e2e_window_manager "$wm" --ignore-moves
+    start_kept_at_200_150 "moves ignored"
+    # Slowly, so the drag lasts past the wait for an answer.
+    e2e_drag 300 210 200 120 30 0.04
+    sleep 0.5
+    after=$(position "$wid")
+    echo "moves ignored: dragged by 200,120 from 200,150 to $after"
+    grep -q '^move ' "$E2E_WORK/wm.log" || { cat "$E2E_WORK/wm.log" >&2; e2e_fail "the drag was not handed over"; }
+    [[ "$after" != "200,150" ]] || e2e_fail "the widget did not move under the window manager that ignores moves"
+    e2e_stop "$pid" "$E2E_WORK/moves ignored.log"
+    grep -q "^x=${after%,*}\$" "$conf" && grep -q "^y=${after#*,}\$" "$conf" ||
+        { cat "$conf" >&2; e2e_fail "kept a place the widget never had (it stands at $after)"; }
 fi
-echo "end-to-end: snapshot shown, rename repainted, drag and size menu kept, sample without a file, drag under a window manager"
+echo "end-to-end: snapshot shown, rename repainted, drag and size menu kept, sample without a file, drag under window managers that carry out or ignore moves"

@@ -17,9 +17,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "FileBytes.h"
 #include "HostileFiles.h"
@@ -28,6 +30,8 @@
 #include "TestWait.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/DisplayServer.h"
+#include "platform/ReportedPlace.h"
 #include "platform/TimeZones.h"
 #include "platform/WidgetReload.h"
 #include "widget/HostSettings.h"
@@ -551,9 +555,11 @@ TEST(WidgetWindow, MenuSwitchesTheSizeAndKeepsTheChoice) {
     EXPECT_TRUE(QFileInfo::exists(h.settings.autostartFile()));
     EXPECT_TRUE(window->contextMenu()->actions()[5]->isChecked());
 
-    // A new start comes back the same, where it was left.
+    // A new start comes back the same, where it was left: where the window
+    // system reported it, which starts a save by itself.
     window->move(40, 50);
     window->show();
+    EXPECT_TRUE(test::waitUntil([&] { return h.settings.load().position == QPoint(40, 50); }, 2000));
     EXPECT_EQ(window->saveState(), std::nullopt);
     window.reset();
     WidgetWindow again(h.runner, h.zones, h.settings);
@@ -588,11 +594,12 @@ TEST(WidgetWindow, AFailedSaveIsLoggedAndMadeGoodByTheNext) {
     test::LogCapture log;
     window.move(60, 70);
     window.show();
+    QTest::qWait(50);  // the window system reports the place
     actions[0]->trigger();  // "Klein"
     EXPECT_TRUE(saveFailures(log).isEmpty()) << log.lines.join(u'\n').toStdString();
     const HostState stored = h.settings.load();
     EXPECT_EQ(stored.family, WidgetFamily::systemSmall);
-    EXPECT_EQ(stored.position, window.pos());
+    EXPECT_EQ(stored.position, QPoint(60, 70));
 }
 
 TEST(WidgetWindow, AutostartThatCannotBeWrittenStaysOff) {
@@ -722,6 +729,39 @@ TEST(WidgetWindow, StoredPlaceOffEveryScreenIsNotUsed) {
     bool onScreen = false;
     for (QScreen* s : QGuiApplication::screens()) onScreen |= s->availableGeometry().intersects(window.geometry());
     EXPECT_TRUE(onScreen);
+}
+
+// The widget stores only a place the window system reported: native
+// Wayland reports none (every window at 0,0), and the XWayland of wlroots
+// compositors never reports the program's own moves. The place kept where
+// it was known stays for the next start there.
+TEST(WidgetWindow, StoresOnlyAPlaceTheWindowSystemReported) {
+    const struct {
+        const char* what;
+        bool positionsKnown;
+        bool movesReported;
+        QPoint stored;
+    } cases[] = {
+        {"reported", true, true, QPoint(300, 200)},
+        {"never reported", true, false, QPoint(120, 90)},
+        {"no places at all (native Wayland)", false, false, QPoint(120, 90)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowHost h;
+        ASSERT_TRUE(h.settings.save({WidgetFamily::systemSmall, QPoint(120, 90), false}));
+        corvane::testing::ScopedWindowPositionsKnown positions(c.positionsKnown);
+        std::optional<corvane::testing::ScopedUnreportedMoves> silent;
+        if (!c.movesReported) silent.emplace();
+        WidgetWindow window(h.runner, h.zones, h.settings);
+        window.show();
+        window.move(300, 200);
+        QTest::qWait(600);  // past the save a report starts
+        window.contextMenu()->actions()[2]->trigger();  // "Groß", saved at once
+        const HostState stored = h.settings.load();
+        EXPECT_EQ(stored.family, WidgetFamily::systemLarge);
+        EXPECT_EQ(stored.position, c.stored);
+    }
 }
 
 // The check mark is the entry's own state, read again each time the menu

@@ -1,5 +1,6 @@
 #include "settings/display/PopupPanel.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
@@ -86,7 +87,21 @@ void PopupPanel::setKind(Qt::WindowFlags kind, const QPoint& at) {
     // that Qt counts open and nobody sees, which takes the next click to
     // close. The widget's QWindow stays (it may be handling the very event
     // that got here); only the window system's window goes.
-    if (QWindow* window = windowHandle()) window->destroy();
+    if (QWindow* window = windowHandle()) {
+        // Qt's Wayland platform closes every window that stands on one whose
+        // native window goes (queued, so it lands once that window is back):
+        // the colour dialog, opened from the panel once before, would close
+        // as soon as it opens again. They stand on the new one instead.
+        QList<QWindow*> standing;
+        for (QWindow* other : QGuiApplication::topLevelWindows()) {
+            if (other != window && other->transientParent() == window) {
+                other->setTransientParent(nullptr);
+                standing << other;
+            }
+        }
+        window->destroy();
+        for (QWindow* other : standing) other->setTransientParent(window);
+    }
     setWindowFlags(kind | Qt::FramelessWindowHint);
     move(at);
     if (shown) show();
