@@ -105,10 +105,11 @@ e2e_start() {
 
 # e2e_keep_libraries_loaded SHIM: programs started from here on keep every
 # library they load until they end (SHIM is the keep_libraries_loaded test
-# library), so that in the sanitizer build the leak check at exit still sees
-# what a GL driver's globals hold; Qt's Wayland platform loads one.
+# library, which the tests name in CORVANE_KEEP_LIBRARIES_LOADED), so that in
+# the sanitizer build the leak check at exit still sees what a GL driver's
+# globals hold; Qt's Wayland platform loads one.
 e2e_keep_libraries_loaded() {
-    [[ -f "$1" ]] || e2e_fail "no library $1"
+    [[ -f "$1" ]] || e2e_fail "no library to keep libraries loaded: '$1'"
     export LD_PRELOAD="$1${LD_PRELOAD:+:$LD_PRELOAD}"
     # The sanitizer runtime then no longer comes first, which it checks.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
@@ -329,9 +330,6 @@ e2e_weston() {
     for _ in $(seq 200); do [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && break; sleep 0.05; done
     [[ -S "$XDG_RUNTIME_DIR/$socket" ]] || { cat "$E2E_WORK/weston.log" >&2; e2e_fail "weston did not start"; }
     export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
-    # No EGL for Qt's Wayland platform: the windows draw without GL, and
-    # Mesa's driver, loaded and unloaded again, leaves an allocation that
-    # LeakSanitizer reports in the sanitizer build and cannot name (its
-    # library is gone by then), so no suppression reaches it.
-    export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
+    # Qt's Wayland platform loads the machine's GL driver, as on a desktop.
+    e2e_keep_libraries_loaded "${CORVANE_KEEP_LIBRARIES_LOADED:-}"
 }

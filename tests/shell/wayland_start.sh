@@ -3,16 +3,10 @@
 # start natively on Wayland and paint, instead of aborting for want of X.
 # Runs under a headless Wayland compositor; skipped (77) where there is
 # none or Qt has no Wayland platform.
-#   wayland_start.sh CORVANE TICKORA_WIDGET KEEP_LIBRARIES_LOADED
+#   wayland_start.sh CORVANE TICKORA_WIDGET
 set -uo pipefail
 corvane=$1
 widget=$2
-keep_loaded=$3
-
-command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
-plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
-[[ -e "$plugins/platforms/libqwayland-generic.so" ]] ||
-    { echo "SKIP: Qt's Wayland platform (qt6-wayland) is not installed"; exit 77; }
 
 source "$(dirname "$0")/../e2e_lib.sh"
 e2e_setup
@@ -22,14 +16,7 @@ e2e_setup
 export DISPLAY=:54321
 xprop -root >/dev/null 2>&1 && e2e_fail "an X server answers on $DISPLAY"
 
-socket=corvane-wayland-$$
-weston --backend=headless-backend.so --socket="$socket" --idle-time=0 > "$E2E_WORK/weston.log" 2>&1 &
-e2e_track $!
-for _ in $(seq 200); do [[ -S "$XDG_RUNTIME_DIR/$socket" ]] && break; sleep 0.05; done
-[[ -S "$XDG_RUNTIME_DIR/$socket" ]] || { cat "$E2E_WORK/weston.log" >&2; e2e_fail "weston did not start"; }
-export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
-# Both load the machine's GL driver, whatever it is.
-e2e_keep_libraries_loaded "$keep_loaded"
+e2e_weston
 
 # Corvane says when its first frame is painted.
 CORVANE_REPORT_FIRST_FRAME=1 "$corvane" > "$E2E_WORK/corvane.log" 2>&1 &
