@@ -85,8 +85,9 @@ void MediaLibrary::pick(const FileRequest& request, QStringView prefix, qint64 m
     // Cancelling says nothing new about the place: an earlier failure stays.
     if (!picked || picked->isEmpty()) return;
     // Of two picks for one place the later one counts, whichever copy would
-    // end first.
+    // end first; why an earlier one failed is no longer news.
     drop(place);
+    setProblem(place, std::nullopt);
     Copy& copy = m_copies[place];
     copy.fileName = QFileInfo(*picked).fileName();
     copy.value = valueOf(m_settings, place);
@@ -250,30 +251,53 @@ void MediaLibrary::loadClockImages() {
     QSet<QString> paths;
     for (const ClockEntry& clock : m_settings.clocks)
         if (clock.dialImagePath) paths.insert(*clock.dialImagePath);
+    // A path no clock names any more is read afresh should one name it again.
+    std::erase_if(m_clockImageFailures, [&](const auto& failure) { return !paths.contains(failure.first); });
     const int maxSide = maxDialImageSide();
     for (const QString& path : paths) {
-        if (m_clockImages.count(path) || m_clockImagesLoading.contains(path)) continue;
+        // A file that did not read is not read again at every change of the
+        // settings (a keystroke in a clock's label); like the shared image,
+        // it is read again once it is picked anew.
+        if (m_clockImages.count(path) || m_clockImagesLoading.contains(path) || m_clockImageFailures.count(path))
+            continue;
         m_clockImagesLoading.insert(path);
         QPointer<MediaLibrary> self(this);
         QThreadPool::globalInstance()->start([self, path, maxSide]() mutable {
-            QImage image = decodeDialImage(path, maxSide);
+            ImageFileRead read = readImageFile(path, maxSide, kMaxDialImageFileBytes);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self = std::move(self), path, image = std::move(image)] {
-                    if (self) self->clockImageDecoded(path, image);
+                [self = std::move(self), path, read = std::move(read)] {
+                    if (self) self->clockImageDecoded(path, read.image, read.problem);
                 },
                 Qt::QueuedConnection);
         });
     }
 }
 
-void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image) {
+void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image, const QString& problem) {
     m_clockImagesLoading.remove(path);
-    // A failed decode stores nothing, so the next call tries again.
-    if (image.isNull()) return;
-    m_clockImages[path] = image;
+    if (image.isNull())
+        m_clockImageFailures[path] = problem;
+    else
+        m_clockImages[path] = image;
+    // Either way the clock's panel changes: the picture, or why there is none.
     Q_EMIT clockImagesChanged(path);
 }
+
+namespace {
+
+// What a dial card says about a picture it was to show: nothing while it is
+// there and reads (or has not been read yet).
+std::optional<QString> imageWarning(const std::optional<QString>& path, bool unreadable, const QString& problem) {
+    // "Not found" would send the user looking for a file that is there.
+    if (unreadable && !problem.isEmpty())
+        return MediaLibrary::tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
+            .arg(asClause(problem));
+    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
+    return MediaLibrary::tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
+}
+
+}  // namespace
 
 std::optional<QString> MediaLibrary::dialImageWarning() const {
     if (!m_settings.useCustomDial) return std::nullopt;
@@ -281,12 +305,14 @@ std::optional<QString> MediaLibrary::dialImageWarning() const {
     // A file that is there but cannot be read as an image is as good as
     // gone: the clocks show the style, and the user is told so.
     const bool unreadable = m_dialImageFailed && m_dialImageLoadedPath == path;
-    // "Not found" would send the user looking for a file that is there.
-    if (unreadable && !m_dialImageProblem.isEmpty())
-        return tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
-            .arg(asClause(m_dialImageProblem));
-    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
-    return tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
+    return imageWarning(path, unreadable, m_dialImageProblem);
+}
+
+std::optional<QString> MediaLibrary::clockImageWarning(const ClockEntry& clock) const {
+    if (!clock.dialImagePath) return std::nullopt;
+    const auto failure = m_clockImageFailures.find(*clock.dialImagePath);
+    const bool unreadable = failure != m_clockImageFailures.end();
+    return imageWarning(clock.dialImagePath, unreadable, unreadable ? failure->second : QString());
 }
 
 std::optional<QImage> MediaLibrary::clockImage(const ClockEntry& clock) const {

@@ -73,7 +73,7 @@ public:
     void cancel(const MediaPlace& place);
 
     // Why the file last picked for `place` could not be taken over. It stays
-    // until a pick there succeeds or what that place shows changes.
+    // until the next file is picked there or what that place shows changes.
     std::optional<QString> problem(const MediaPlace& place) const;
 
     // Follows a change of the settings from `old`: drops the problems and
@@ -92,6 +92,9 @@ public:
     void loadClockImages();
     // The warning of the default-dial card, if any.
     std::optional<QString> dialImageWarning() const;
+    // The same for a clock's own picture, in its design panel: missing, or
+    // why it did not read.
+    std::optional<QString> clockImageWarning(const ClockEntry& clock) const;
     // The image a clock's dial shows instead of a drawn face, if any.
     std::optional<QImage> clockImage(const ClockEntry& clock) const;
     // Decoded images are scaled down to this side at most; a dial is never
@@ -145,7 +148,7 @@ private:
     void setDialImage(std::optional<QImage> image);
     void setDialImageFailed(bool failed);
     void dialImageDecoded(const QString& path, const QImage& image, const QString& problem);
-    void clockImageDecoded(const QString& path, const QImage& image);
+    void clockImageDecoded(const QString& path, const QImage& image, const QString& problem);
 
     SettingsService& m_service;
     FileChooser* m_chooser;
@@ -160,6 +163,8 @@ private:
     QString m_dialImageProblem;      // why, when something is there; empty when nothing is
     std::map<QString, QImage> m_clockImages;
     QSet<QString> m_clockImagesLoading;
+    // Clock pictures that did not read, with why (empty when missing).
+    std::map<QString, QString> m_clockImageFailures;
 };
 
 }  // namespace corvane
