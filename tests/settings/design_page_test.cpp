@@ -47,6 +47,21 @@ std::vector<QAbstractButton*> framedSwatches(SettingsHarness& h) {
     return framed;
 }
 
+// The colour button of the page shown: the first clock's in its design
+// panel, opened for it (`panel`), or the design page's own one.
+ColorButton* colourButtonOf(SettingsHarness& h, ClockDesignPanel** panel) {
+    if (auto* display = qobject_cast<DisplaySettings*>(h.page())) {
+        ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
+        button->openPanel();
+        h.settle();
+        *panel = button->panel();
+        return (*panel)->colorButton();
+    }
+    const QList<ColorButton*> all = h.page()->findChildren<ColorButton*>();
+    EXPECT_EQ(all.size(), 1);
+    return all.isEmpty() ? nullptr : all.front();
+}
+
 }  // namespace
 
 TEST(DesignPage, PickersAndTogglesWriteTheirFields) {
@@ -254,19 +269,8 @@ TEST(ColourDialogs, EachTitleNamesWhatIsPicked) {
     for (const Case& c : cases) {
         SettingsHarness h;
         h.open(c.category);
-        ColorButton* picker = nullptr;
         ClockDesignPanel* panel = nullptr;
-        if (auto* display = qobject_cast<DisplaySettings*>(h.page())) {
-            ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
-            button->openPanel();
-            h.settle();
-            panel = button->panel();
-            picker = panel->colorButton();
-        } else {
-            const QList<ColorButton*> all = h.page()->findChildren<ColorButton*>();
-            ASSERT_EQ(all.size(), 1) << c.what;
-            picker = all.front();
-        }
+        ColorButton* picker = colourButtonOf(h, &panel);
         ASSERT_NE(picker, nullptr) << c.what;
         QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rect().center());
         h.settle();
@@ -301,17 +305,8 @@ TEST(ColourDialogs, CancelledPutsBackWhatWasThereBeforeOkKeepsThePick) {
             SettingsHarness h;
             h.open(s, category);
             AppModel& m = *h.model;
-            ColorButton* picker = nullptr;
             ClockDesignPanel* panel = nullptr;
-            if (auto* display = qobject_cast<DisplaySettings*>(h.page())) {
-                ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
-                button->openPanel();
-                h.settle();
-                panel = button->panel();
-                picker = panel->colorButton();
-            } else {
-                picker = h.page()->findChild<ColorButton*>();
-            }
+            ColorButton* picker = colourButtonOf(h, &panel);
             ASSERT_NE(picker, nullptr);
             // What the user sees of the colour: the clock's own colour and
             // its switch, or the background's field and switch.
