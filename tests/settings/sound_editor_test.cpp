@@ -36,6 +36,14 @@ struct EditorHarness : ModelHarness {
         layout->addWidget(editor);
         return editor;
     }
+    // An editor of `slot` on its own file, on screen.
+    SoundEditor* showFileEditor(SoundSlot slot) {
+        SoundEditor* editor = add(slot);
+        editSound(slot, [](SoundSettings& s) { s.source = SoundSource::customFile; });
+        host.show();
+        settle();
+        return editor;
+    }
     const SoundSettings& sound(SoundSlot slot) { return *model->sound(slot); }
     void editSound(SoundSlot slot, const std::function<void(SoundSettings&)>& f) {
         model->editSettings([&](AppSettings& s) {
@@ -194,10 +202,8 @@ TEST(SoundEditor, TheFileRowNamesThePickedFileNotItsCopy) {
     EditorHarness h;
     FakeChooser* answers = &h.fakeChooser();
     h.make();
-    SoundEditor* editor = h.add(kAlarm0);
-    h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
     h.host.resize(600, 400);
-    h.host.show();
+    SoundEditor* editor = h.showFileEditor(kAlarm0);
     for (const char* name : {"Lang.wav", "Mein-Wecker-2.wav", "Morgens um 6 - laut.wav", "ton-X-ABCDEF.wav"}) {
         SCOPED_TRACE(name);
         const QString picked = h.dir.path() + QStringLiteral("/") + QString::fromUtf8(name);
@@ -373,10 +379,7 @@ TEST(SoundEditor, ANewPickClearsTheRefusalOfTheOneBefore) {
     EditorHarness h;
     FakeChooser* answers = &h.fakeChooser();
     h.make();
-    SoundEditor* editor = h.add(kAlarm0);
-    h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
-    h.host.show();
-    h.settle();
+    SoundEditor* editor = h.showFileEditor(kAlarm0);
     const QString junk = h.dir.path() + QStringLiteral("/kaputt.mp3");
     {
         QFile f(junk);
@@ -419,10 +422,7 @@ TEST(SoundEditor, WhileASoundIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
     EditorHarness h;
     FakeChooser* answers = &h.fakeChooser();
     h.make();
-    SoundEditor* editor = h.add(kAlarm0);
-    h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
-    h.host.show();
-    h.settle();
+    SoundEditor* editor = h.showFileEditor(kAlarm0);
     ImportBusyRow* busy = editor->importBusy();
     EXPECT_FALSE(busy->isVisible());
     const QString picked = h.dir.path() + QStringLiteral("/Morgenstimmung.wav");
