@@ -313,6 +313,8 @@ public:
     void setDefaultDialStyle(DialStyle style) { setDialStyle(style); }
     void chooseSharedDialImage(QWidget* asker = nullptr);
     std::optional<QString> dialImageWarning() const { return m_media->dialImageWarning(); }
+    // Why a clock's own picture is not shown (missing, unreadable), if so.
+    std::optional<QString> clockImageWarning(const QString& clockID) const;
     // The image a clock's dial shows instead of a drawn face, if any.
     std::optional<QImage> clockImage(const ClockEntry& clock) const { return m_media->clockImage(clock); }
 

@@ -171,6 +171,12 @@ void AppModel::chooseDialImage(const QString& clockID, QWidget* asker) {
                   });
 }
 
+std::optional<QString> AppModel::clockImageWarning(const QString& clockID) const {
+    const std::optional<int> index = clockIndex(clockID);
+    if (!index) return std::nullopt;
+    return m_media->clockImageWarning(m_settings.clocks[std::size_t(*index)]);
+}
+
 void AppModel::resetClockDesign(QString clockID) {
     m_media->cancel(MediaPlace::clock(clockID));
     if (!editClock(clockID, [](ClockEntry& c) { c.dialStyle.reset(); })) return;

@@ -85,8 +85,9 @@ void MediaLibrary::pick(const FileRequest& request, QStringView prefix, qint64 m
     // Cancelling says nothing new about the place: an earlier failure stays.
     if (!picked || picked->isEmpty()) return;
     // Of two picks for one place the later one counts, whichever copy would
-    // end first.
+    // end first; why an earlier one failed is no longer news.
     drop(place);
+    setProblem(place, std::nullopt);
     Copy& copy = m_copies[place];
     copy.fileName = QFileInfo(*picked).fileName();
     copy.value = valueOf(m_settings, place);
@@ -290,40 +291,58 @@ void MediaLibrary::loadClockImages() {
     for (const QString& path : paths) {
         if (m_clockImages.count(path) || m_clockImagesLoading.contains(path)) continue;
         m_clockImagesLoading.insert(path);
+        // A file that did not read is not read again at every change of the
+        // settings (a keystroke in a clock's label), only once it changed.
         std::optional<FileStamp> failed;
         if (const auto it = m_clockImageFailures.find(path); it != m_clockImageFailures.end())
-            failed = it->second;
+            failed = it->second.file;
         QPointer<MediaLibrary> self(this);
         // The look at the file happens there too: a slow disk must not stall
         // the edit.
         QThreadPool::globalInstance()->start([self, path, maxSide, failed]() mutable {
             const FileStamp file = stampOf(path);
             const bool same = failed && *failed == file;
-            QImage image = same ? QImage() : decodeDialImage(path, maxSide);
+            ImageFileRead read = same ? ImageFileRead() : readImageFile(path, maxSide, kMaxDialImageFileBytes);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self = std::move(self), path, image = std::move(image), file, same] {
-                    if (self) self->clockImageDecoded(path, image, file, same);
+                [self = std::move(self), path, read = std::move(read), file, same] {
+                    if (self) self->clockImageDecoded(path, read.image, read.problem, file, same);
                 },
                 Qt::QueuedConnection);
         });
     }
 }
 
-void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image, const FileStamp& file,
-                                     bool same) {
+void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image, const QString& problem,
+                                     const FileStamp& file, bool same) {
     m_clockImagesLoading.remove(path);
     // No clock shows it any more: keeping it would only hold its memory.
     if (!clockImagePaths(m_settings).contains(path)) return;
     if (same) return;
     if (image.isNull()) {
-        m_clockImageFailures[path] = file;
-        return;
+        m_clockImageFailures[path] = {file, problem};
+    } else {
+        m_clockImageFailures.erase(path);
+        m_clockImages[path] = image;
     }
-    m_clockImageFailures.erase(path);
-    m_clockImages[path] = image;
+    // Either way the clock's panel changes: the picture, or why there is none.
     Q_EMIT clockImagesChanged(path);
 }
+
+namespace {
+
+// What a dial card says about a picture it was to show: nothing while it is
+// there and reads (or has not been read yet).
+std::optional<QString> imageWarning(const std::optional<QString>& path, bool unreadable, const QString& problem) {
+    // "Not found" would send the user looking for a file that is there.
+    if (unreadable && !problem.isEmpty())
+        return MediaLibrary::tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
+            .arg(asClause(problem));
+    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
+    return MediaLibrary::tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
+}
+
+}  // namespace
 
 std::optional<QString> MediaLibrary::dialImageWarning() const {
     if (!m_settings.useCustomDial) return std::nullopt;
@@ -331,12 +350,14 @@ std::optional<QString> MediaLibrary::dialImageWarning() const {
     // A file that is there but cannot be read as an image is as good as
     // gone: the clocks show the style, and the user is told so.
     const bool unreadable = m_dialImageFailed && m_dialImageLoadedPath == path;
-    // "Not found" would send the user looking for a file that is there.
-    if (unreadable && !m_dialImageProblem.isEmpty())
-        return tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
-            .arg(asClause(m_dialImageProblem));
-    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
-    return tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
+    return imageWarning(path, unreadable, m_dialImageProblem);
+}
+
+std::optional<QString> MediaLibrary::clockImageWarning(const ClockEntry& clock) const {
+    if (!clock.dialImagePath) return std::nullopt;
+    const auto failure = m_clockImageFailures.find(*clock.dialImagePath);
+    const bool unreadable = failure != m_clockImageFailures.end();
+    return imageWarning(clock.dialImagePath, unreadable, unreadable ? failure->second.problem : QString());
 }
 
 std::optional<QImage> MediaLibrary::clockImage(const ClockEntry& clock) const {

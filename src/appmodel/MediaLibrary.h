@@ -75,7 +75,7 @@ public:
     void cancel(const MediaPlace& place);
 
     // Why the file last picked for `place` could not be taken over. It stays
-    // until a pick there succeeds or what that place shows changes.
+    // until the next file is picked there or what that place shows changes.
     std::optional<QString> problem(const MediaPlace& place) const;
 
     // Follows a change of the settings from `old`: drops the problems and
@@ -104,6 +104,9 @@ public:
     void loadClockImages();
     // The warning of the default-dial card, if any.
     std::optional<QString> dialImageWarning() const;
+    // The same for a clock's own picture, in its design panel: missing, or
+    // why it did not read.
+    std::optional<QString> clockImageWarning(const ClockEntry& clock) const;
     // The image a clock's dial shows instead of a drawn face, if any.
     std::optional<QImage> clockImage(const ClockEntry& clock) const;
     // Decoded images are scaled down to this side at most; a dial is never
@@ -159,7 +162,8 @@ private:
     void dialImageDecoded(const QString& path, const QImage& image, const QString& problem);
     // `file` is the file as it was read; `same` says it is still the one
     // that failed before, and was not read again.
-    void clockImageDecoded(const QString& path, const QImage& image, const FileStamp& file, bool same);
+    void clockImageDecoded(const QString& path, const QImage& image, const QString& problem, const FileStamp& file,
+                           bool same);
 
     SettingsService& m_service;
     FileChooser* m_chooser;
@@ -181,9 +185,14 @@ private:
     // Only the images some clock shows: each is a whole decoded picture.
     std::map<QString, QImage> m_clockImages;
     QSet<QString> m_clockImagesLoading;
-    // The files that gave no image, as they were then: read again only once
-    // they changed, not at every edit of the clock list.
-    std::map<QString, FileStamp> m_clockImageFailures;
+    // The files that gave no image, as they were then, with why (empty when
+    // missing): read again only once they changed, not at every edit of the
+    // clock list.
+    struct ClockImageFailure {
+        FileStamp file;
+        QString problem;
+    };
+    std::map<QString, ClockImageFailure> m_clockImageFailures;
 };
 
 }  // namespace corvane

@@ -183,6 +183,16 @@ Card* themeCard(AppModel& model) {
     picker->setDialogTitle(tr("Hintergrundfarbe auswählen"));
     QObject::connect(picker, &ColorButton::colorPicked, picker,
                      [&model](const QColor& c) { model.setCustomBackgroundColor(c); });
+    // Cancelled, the dialog leaves the background as it was, the own colour
+    // switched off again if it was off.
+    picker->setRestore([&model] {
+        return [&model, color = model.settings().customBackgroundColor, on = model.settings().useCustomBackground] {
+            model.editSettings([&](AppSettings& next) {
+                next.customBackgroundColor = color;
+                next.useCustomBackground = on;
+            });
+        };
+    });
     l->addWidget(paddedTop(picker, 10, Qt::AlignLeft));
 
     auto* values = new FormGrid(6);

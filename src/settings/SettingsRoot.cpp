@@ -1,6 +1,5 @@
 #include "settings/SettingsRoot.h"
 
-#include <QLabel>
 #include <cstdio>
 #include <QPainter>
 #include <QScrollArea>

@@ -9,13 +9,13 @@
 #include "appmodel/SettingsCategory.h"
 #include "shell/components/FocusRing.h"
 
-class QLabel;
 class QScrollArea;
 
 namespace corvane {
 
 class AppModel;
 class ThemeProvider;
+class ThemedLabel;
 
 // One row of the sidebar: selection bar, symbol and title. It is selected
 // when the model's selected category is its own, so the highlight follows
@@ -53,7 +53,7 @@ public:
 
     const std::vector<CategoryButton*>& categoryButtons() const { return buttons_; }
     QWidget* sidebar() const { return sidebar_; }
-    QLabel* pageTitle() const { return title_; }
+    ThemedLabel* pageTitle() const { return title_; }
     QScrollArea* scrollArea() const { return scroll_; }
     // The page shown now; a new one after every change of the category.
     QWidget* page() const { return page_; }
@@ -64,7 +64,7 @@ private:
     AppModel& model_;
     QWidget* sidebar_;
     std::vector<CategoryButton*> buttons_;
-    QLabel* title_;
+    ThemedLabel* title_;
     QScrollArea* scroll_;
     QWidget* page_ = nullptr;
 };

@@ -2,17 +2,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "model/SettingsService.h"
 #include "platform/Text.h"
 #include "services/AudioService.h"
 #include "settings/kit/Bindings.h"
 #include "settings/kit/FormGrid.h"
 #include "settings/kit/ImportBusyRow.h"
+#include "settings/kit/RevealInPage.h"
 #include "settings/kit/ReflowRow.h"
 #include "settings/kit/WrappingCheckBox.h"
 #include "shell/components/TextLines.h"
@@ -105,6 +109,7 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
 
     busy_ = new ImportBusyRow;
     connect(busy_, &ImportBusyRow::cancelRequested, this, [this] { model_.cancelSoundImport(slot_); });
+    busy_->setFocusReturn(browse_);
     busyRow_ = grid_->addRow(busy_);
 
     // Why the file picked last could not be taken over, under the row it
@@ -155,9 +160,27 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
             [this] { previewProblem_->setWarning(model_.previewProblem(slot_)); });
     connect(&model_, &AppModel::importProblemsChanged, this, &SoundEditor::refresh);
     connect(&model_, &AppModel::importsInProgressChanged, this, &SoundEditor::refresh);
+    // A refusal from before the editor was built is no news to bring into view.
+    shownImportProblem_ = model_.soundImportProblem(slot_);
     refresh();
     refreshTestButton();
     previewProblem_->setWarning(model_.previewProblem(slot_));
+}
+
+QString SoundEditor::pickedFileName(const QString& path, const QString& mediaFolder) {
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    // Only a copy the program made is named after what was picked; a path
+    // written by hand into the settings shows as it is.
+    if (!SettingsService::isImportedFileName(name) ||
+        QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QFileInfo(mediaFolder).absoluteFilePath()))
+        return name;
+    // "ton-" base "-" tag "." extension: the tag is six characters after the
+    // last "-" before the extension.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype tag = name.lastIndexOf(QLatin1Char('-'), dot - 1);
+    const qsizetype base = name.indexOf(QLatin1Char('-')) + 1;
+    return name.mid(base, tag - base) + name.mid(dot);
 }
 
 QString SoundEditor::displayName(const QString& fileName) {
@@ -195,7 +218,10 @@ void SoundEditor::refresh() {
 
     const QString path = sound->customFilePath.value_or(QString());
     auto* label = static_cast<MiddleElidedLabel*>(fileLabel_);
-    label->setFullText(path.isEmpty() ? tr("Keine Datei ausgewählt") : path.mid(path.lastIndexOf(QLatin1Char('/')) + 1),
+    // The file as the user picked it, not the name of its copy; where the
+    // copy lies the tooltip tells.
+    label->setFullText(path.isEmpty() ? tr("Keine Datei ausgewählt")
+                                      : pickedFileName(path, model_.settingsService().mediaDirectory()),
                        path.isEmpty());
     label->setToolTip(path);
 
@@ -207,6 +233,10 @@ void SoundEditor::refresh() {
         sound->source == SoundSource::customFile ? model_.soundImportProblem(slot_) : std::nullopt;
     importProblem_->setWarning(importProblem);
     grid_->setRowVisible(importRow_, importProblem.has_value());
+    // Under a file row at the bottom of the view, the refusal would appear
+    // where the user does not look.
+    if (importProblem && importProblem != shownImportProblem_) revealInPage(importProblem_);
+    shownImportProblem_ = importProblem;
 
     const std::optional<QString> warning = AudioService::fallbackWarning(*sound);
     warning_->setWarning(warning);

@@ -54,6 +54,10 @@ public:
 
     // A system sound's name as the list shows it: without its extension.
     static QString displayName(const QString& fileName);
+    // The name of the file the user picked, read from the name of its copy
+    // at `path` in `mediaFolder` ("ton-Lang-A1B2C3.wav" is "Lang.wav"); any
+    // other path's own file name.
+    static QString pickedFileName(const QString& path, const QString& mediaFolder);
 
 private:
     void refresh();
@@ -86,6 +90,8 @@ private:
     // The stored name the system list was last built for, when it is not in
     // the folders; the list is rebuilt only when this changes.
     std::optional<QString> extraSystemEntry_;
+    // The refusal shown last, so only a new one is brought into view.
+    std::optional<QString> shownImportProblem_;
     bool systemListBuilt_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -43,6 +45,21 @@ std::vector<QAbstractButton*> framedSwatches(SettingsHarness& h) {
     }
     EXPECT_EQ(swatches, 72);
     return framed;
+}
+
+// The colour button of the page shown: the first clock's in its design
+// panel, opened for it (`panel`), or the design page's own one.
+ColorButton* colourButtonOf(SettingsHarness& h, ClockDesignPanel** panel) {
+    if (auto* display = qobject_cast<DisplaySettings*>(h.page())) {
+        ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
+        button->openPanel();
+        h.settle();
+        *panel = button->panel();
+        return (*panel)->colorButton();
+    }
+    const QList<ColorButton*> all = h.page()->findChildren<ColorButton*>();
+    EXPECT_EQ(all.size(), 1);
+    return all.isEmpty() ? nullptr : all.front();
 }
 
 }  // namespace
@@ -252,19 +269,8 @@ TEST(ColourDialogs, EachTitleNamesWhatIsPicked) {
     for (const Case& c : cases) {
         SettingsHarness h;
         h.open(c.category);
-        ColorButton* picker = nullptr;
         ClockDesignPanel* panel = nullptr;
-        if (auto* display = qobject_cast<DisplaySettings*>(h.page())) {
-            ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
-            button->openPanel();
-            h.settle();
-            panel = button->panel();
-            picker = panel->colorButton();
-        } else {
-            const QList<ColorButton*> all = h.page()->findChildren<ColorButton*>();
-            ASSERT_EQ(all.size(), 1) << c.what;
-            picker = all.front();
-        }
+        ColorButton* picker = colourButtonOf(h, &panel);
         ASSERT_NE(picker, nullptr) << c.what;
         QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rect().center());
         h.settle();
@@ -274,5 +280,100 @@ TEST(ColourDialogs, EachTitleNamesWhatIsPicked) {
         dialog->reject();
         if (panel) panel->hide();
         h.settle();
+    }
+}
+
+// A colour dialog applies each colour as the user moves to it; "OK" keeps
+// the last one, while "Abbrechen", Esc and closing its window put back what
+// was there before it opened: the clock without a colour of its own, the
+// background with its own colour switched off. A change made elsewhere
+// while the dialog was open stays.
+TEST(ColourDialogs, CancelledPutsBackWhatWasThereBeforeOkKeepsThePick) {
+    enum class End { ok, cancelButton, escape, closed, changedElsewhere };
+    const std::pair<End, const char*> ends[] = {{End::ok, "OK"},
+                                                {End::cancelButton, "Abbrechen"},
+                                                {End::escape, "Esc"},
+                                                {End::closed, "the window closed"},
+                                                {End::changedElsewhere, "Abbrechen after a change elsewhere"}};
+    const QColor picked(0x33, 0x66, 0x99);
+    for (SettingsCategory category : {SettingsCategory::display, SettingsCategory::design}) {
+        for (const auto& [end, what] : ends) {
+            SCOPED_TRACE(::testing::Message() << rawValue(category).toStdString() << ", " << what);
+            AppSettings s = SettingsHarness::quietSettings();
+            s.useCustomBackground = false;
+            s.customBackgroundColor = QStringLiteral("#112233");
+            SettingsHarness h;
+            h.open(s, category);
+            AppModel& m = *h.model;
+            ClockDesignPanel* panel = nullptr;
+            ColorButton* picker = colourButtonOf(h, &panel);
+            ASSERT_NE(picker, nullptr);
+            // What the user sees of the colour: the clock's own colour and
+            // its switch, or the background's field and switch.
+            auto shown = [&] {
+                if (panel) {
+                    const std::optional<QString>& face = m.settings().clocks[0].faceColor;
+                    return QStringLiteral("%1 %2").arg(face.value_or(QStringLiteral("keine")),
+                                                      panel->colorToggle()->isChecked() ? "an" : "aus");
+                }
+                return QStringLiteral("%1 %2 %3")
+                    .arg(m.settings().customBackgroundColor, m.customBackgroundHex(),
+                         m.settings().useCustomBackground ? "an" : "aus");
+            };
+            const QString before = shown();
+
+            QTest::mouseClick(picker, Qt::LeftButton, {}, picker->rect().center());
+            h.settle();
+            QColorDialog* dialog = picker->dialog();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            dialog->setCurrentColor(QColor(0x80, 0x10, 0x10));
+            dialog->setCurrentColor(picked);
+            const QString live = shown();
+            EXPECT_NE(live, before) << "the pick applies live";
+            EXPECT_EQ(picker->grab().toImage().pixelColor(13, picker->height() / 2), picked)
+                << "the button's swatch shows the pick";
+
+            QString elsewhere;
+            if (end == End::changedElsewhere) {
+                if (panel) {
+                    QTest::mouseClick(panel->swatch(9), Qt::LeftButton);
+                } else {
+                    m.applyBackgroundHex(QStringLiteral("#445566"));
+                }
+                h.settle();
+                elsewhere = shown();
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr) << "the dialog has its buttons";
+            switch (end) {
+                case End::ok: QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton); break;
+                case End::cancelButton:
+                case End::changedElsewhere:
+                    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+                    break;
+                case End::escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
+                case End::closed: dialog->close(); break;
+            }
+            h.settle();
+            EXPECT_FALSE(dialog->isVisible());
+            if (end == End::ok)
+                EXPECT_EQ(shown(), live);
+            else if (end == End::changedElsewhere)
+                EXPECT_EQ(shown(), elsewhere);
+            else
+                EXPECT_EQ(shown(), before);
+
+            // What is saved is what is shown.
+            h.advance(1.0);
+            h.settleWrites();
+            const AppSettings saved = SettingsService(h.paths).load().settings;
+            if (panel)
+                EXPECT_EQ(saved.clocks[0].faceColor, m.settings().clocks[0].faceColor);
+            else
+                EXPECT_EQ(std::make_pair(saved.customBackgroundColor, saved.useCustomBackground),
+                          std::make_pair(m.settings().customBackgroundColor, m.settings().useCustomBackground));
+            if (panel) panel->hide();
+            h.settle();
+        }
     }
 }

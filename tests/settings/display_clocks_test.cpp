@@ -435,7 +435,8 @@ TEST(ClocksCard, ZoneButtonsShowTheirWholeTextAtEverySizeAndTheLabelFieldGivesWa
                 ASSERT_EQ(field->placeholderText(), QStringLiteral("Bezeichnung (optional)"));
                 EXPECT_LE(field->width(), 170);
                 if (size == smallest) {
-                    EXPECT_LT(field->width(), 170) << "the field kept its room while the row was short";
+                    EXPECT_TRUE(field->width() < 170 || row->wrapped())
+                        << "the field kept its room beside the zone button while the row was short";
                 }
                 // The placeholder is drawn inside the field's room, shrunk
                 // before it is cut.
@@ -517,4 +518,99 @@ TEST(ClocksCard, AShortRowTakesFromTheLabelFieldNeverFromTheZoneButton) {
     EXPECT_GT(card->row(0)->zoneButton()->sizeHint().width(), before);
     check(520);
     check(700);
+}
+
+namespace {
+
+// The zone whose button needs the most room now (the longest place with
+// the longest offset), among every zone of the chooser.
+QString widestZone(AppModel& m) {
+    TimeZoneButton probe(m, QStringLiteral("probe"));
+    QString widest;
+    int most = 0;
+    for (const TimeZoneInfo& zone : AppModel::timeZoneList()) {
+        probe.setTimeZoneID(zone.id);
+        if (probe.naturalWidth() <= most) continue;
+        most = probe.naturalWidth();
+        widest = zone.id;
+    }
+    return widest;
+}
+
+}  // namespace
+
+// "Bezeichnung (optional)" stays readable, whole and at no less than 0.8 of
+// its size, in every row at every size of the window, also with the longest
+// zone texts: the local time of a zone with a minutes offset
+// ("Ortszeit (System) UTC+5:45"), the widest of all zones, not the zone of
+// the machine that builds this. Where one line leaves the field too little,
+// it takes a line of its own under the zone button, clear of everything;
+// the row's number stays beside its first line.
+TEST(ClocksCard, TheLabelPlaceholderReadsWholeWithTheLongestZoneTexts) {
+    QString widest;
+    {
+        ModelHarness m;
+        widest = widestZone(m.make());
+    }
+    ASSERT_FALSE(widest.isEmpty());
+    for (const char* local : {"Asia/Kathmandu", "Asia/Kolkata", "UTC", "Europe/Berlin"}) {
+        for (const QSize size : {QSize(SettingsRoot::kMinWidth, SettingsRoot::kMinHeight), QSize(940, 640),
+                                 QSize(1200, 800)}) {
+            SCOPED_TRACE(::testing::Message() << local << " " << size.width() << "x" << size.height());
+            SettingsHarness h;
+            h.zones.setZone(QTimeZone(QByteArray(local)));
+            AppSettings s = SettingsHarness::quietSettings();
+            s.clocks = {clockIn(""), clockIn("Asia/Kathmandu"), clockIn("Europe/London")};
+            s.clocks.push_back(clockIn(widest.toLatin1().constData()));
+            h.open(s, SettingsCategory::display, size);
+            auto* card = h.page()->findChild<ClocksCard*>();
+            ASSERT_NE(card, nullptr);
+            bool wrapped = false;
+            for (int i = 0; i < card->rowCount(); ++i) {
+                SCOPED_TRACE(i);
+                ClockRow* row = card->row(i);
+                FittedLineEdit* field = row->labelField();
+                const CaptionLine& shown = field->shownPlaceholder();
+                EXPECT_TRUE(shown.whole) << shown.text.toStdString();
+                EXPECT_GE(shown.scale, 0.8);
+                EXPECT_LE(shown.width(), field->placeholderRoom() + 0.5);
+                EXPECT_LE(field->width(), 170);
+                // Clear of the row's other parts, and inside the card.
+                auto rectOf = [row](const QWidget* w) { return QRect(w->mapTo(row, QPoint()), w->size()); };
+                const QRect fieldRect = rectOf(field);
+                for (const QWidget* other : {static_cast<QWidget*>(row->designButton()),
+                                             static_cast<QWidget*>(row->zoneButton()), static_cast<QWidget*>(row->time()),
+                                             static_cast<QWidget*>(row->upButton()),
+                                             static_cast<QWidget*>(row->downButton()),
+                                             static_cast<QWidget*>(row->removeButton())}) {
+                    EXPECT_FALSE(fieldRect.intersects(rectOf(other))) << other->accessibleName().toStdString();
+                    EXPECT_LE(rectOf(other).right(), row->width() - 1);
+                }
+                EXPECT_LE(fieldRect.right(), row->width() - 1);
+                EXPECT_LE(row->mapTo(card, QPoint(row->width(), 0)).x(), card->width());
+                // The zone button is never what gives way.
+                EXPECT_EQ(row->zoneButton()->label().place, TimeZoneButton::placeName(row->zoneButton()->timeZoneID()));
+                if (row->wrapped()) {
+                    wrapped = true;
+                    EXPECT_GE(fieldRect.top(), rectOf(row->zoneButton()).bottom());
+                    EXPECT_EQ(fieldRect.left(), rectOf(row->zoneButton()).left());
+                } else {
+                    EXPECT_GT(fieldRect.left(), rectOf(row->zoneButton()).right());
+                    EXPECT_LT(fieldRect.right(), rectOf(row->time()).left());
+                }
+                // The number beside the first line, level with the dial.
+                const QLabel* number = card->number(i);
+                EXPECT_NEAR(number->mapTo(card, number->rect().center()).y(),
+                            row->designButton()->mapTo(card, row->designButton()->rect().center()).y(), 1);
+                EXPECT_EQ(row->wrapped(), card->row(0)->wrapped()) << "every row alike";
+            }
+            if (size.width() >= 1200) {
+                EXPECT_FALSE(wrapped) << "a wide window keeps each clock on one line";
+            }
+            h.shoot(QStringLiteral("clocks-card-placeholder-%1-%2x%3")
+                        .arg(QString::fromLatin1(local).replace(u'/', u'-'))
+                        .arg(size.width())
+                        .arg(size.height()));
+        }
+    }
 }

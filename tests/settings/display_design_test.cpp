@@ -406,3 +406,96 @@ TEST(ClockDesignPanel, WhileAnImageIsCopiedThePanelSaysSoAndTheNextChoiceWins) {
     EXPECT_EQ(corvane::test::entriesOf(h.mediaFolder()), QStringList());
     panel->hide();
 }
+
+// A clock whose own picture cannot be shown says so in its panel, as the
+// shared picture does on the display page: missing, or why it does not read
+// (a damaged HEIC, a folder, bytes that are no picture). "Eigenes Bild"
+// stays selected and the clock draws its style. The warning stays through
+// other edits and goes with a new picture that reads.
+TEST(ClockDesignPanel, AClockWhosePictureCannotBeReadSaysWhy) {
+    DisplayHost h;
+    QFile heic(QStringLiteral(CORVANE_TEST_DATA "/platform/fixtures/rotated.heic"));
+    ASSERT_TRUE(heic.open(QIODevice::ReadOnly));
+    const QString damaged = h.dir.filePath(QStringLiteral("kaputt.heic"));
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(heic.readAll().left(int(heic.size() / 2)));
+    }
+    const QString folder = h.dir.filePath(QStringLiteral("Ordner.png"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString junk = h.dir.filePath(QStringLiteral("rauschen.png"));
+    {
+        QFile out(junk);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4000, '\x5a'));
+    }
+    const QString unreadable = QStringLiteral("Bilddatei konnte nicht gelesen werden (");
+    const QString tail = QStringLiteral(") – das gewählte Design wird angezeigt.");
+    struct Case {
+        const char* what;
+        QString path;
+        QString starts;
+    };
+    const Case cases[] = {
+        {"a missing file", h.dir.filePath(QStringLiteral("weg.png")),
+         QStringLiteral("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.")},
+        {"a damaged HEIC", damaged, unreadable},
+        {"a folder", folder, unreadable},
+        {"bytes that are no picture", junk, unreadable},
+    };
+    ClockEntry broken = clockIn("Asia/Tokyo");
+    broken.dialStyle = DialStyle::roman;
+    ClockEntry fine = clockIn("Europe/London");
+    fine.dialImagePath = writePng(h.dir.filePath(QStringLiteral("gut.png")));
+    FakeChooser* answers = &h.fakeChooser();
+    AppModel& m = h.start(withClocks({broken, fine}));
+    auto* card = h.show(new ClocksCard(m));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.editSettings([&](AppSettings& s) { s.clocks[0].dialImagePath = c.path; });
+        h.settle();
+        ClockDesignButton* button = card->row(0)->designButton();
+        button->openPanel();
+        h.settle();
+        ClockDesignPanel* panel = button->panel();
+        EXPECT_EQ(selectedOf(*panel), kImage);
+        ASSERT_TRUE(panel->imageWarning()->isVisible());
+        const QString warning = panel->imageWarning()->text();
+        EXPECT_TRUE(warning.startsWith(c.starts)) << warning.toStdString();
+        if (c.starts == unreadable) {
+            EXPECT_TRUE(warning.endsWith(tail)) << warning.toStdString();
+        }
+        // The clock draws its style.
+        EXPECT_FALSE(m.clockImage(m.settings().clocks[0]));
+        EXPECT_EQ(button->preview()->look().style, DialStyle::roman);
+        EXPECT_TRUE(button->preview()->look().image.isNull());
+        if (c.path == damaged) h.shoot(panel, "design-panel-picture-unreadable");
+
+        // Another edit of the clock leaves it said.
+        m.editSettings([](AppSettings& s) { s.clocks[0].name = QStringLiteral("Büro"); });
+        h.settle();
+        EXPECT_TRUE(panel->imageWarning()->isVisible());
+        EXPECT_EQ(panel->imageWarning()->text(), warning);
+        panel->hide();
+
+        // The other clock's picture reads: its panel says nothing.
+        ClockDesignButton* other = card->row(1)->designButton();
+        other->openPanel();
+        h.settle();
+        EXPECT_FALSE(other->panel()->imageWarning()->isVisible());
+        other->panel()->hide();
+    }
+
+    // A new picture that reads: the warning goes.
+    ClockDesignButton* button = card->row(0)->designButton();
+    button->openPanel();
+    h.settle();
+    answers->answers = {writePng(h.dir.filePath(QStringLiteral("neu.png")))};
+    QTest::mouseClick(button->panel()->tile(kImage), Qt::LeftButton);
+    h.settle();
+    ASSERT_TRUE(corvane::test::waitUntil([&] { return m.clockImage(m.settings().clocks[0]).has_value(); }));
+    h.settle();
+    EXPECT_FALSE(button->panel()->imageWarning()->isVisible());
+    button->panel()->hide();
+}

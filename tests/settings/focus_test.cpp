@@ -167,6 +167,27 @@ TEST(SettingsFocus, RowsThatAppearWithAnOptionAreReachedInPlace) {
     }
 }
 
+TEST(SettingsFocus, TabFollowsTheClockRowsWhenTheirLabelFieldsTakeALineOfTheirOwn) {
+    // At the smallest size, with the local clock in a zone with a minutes
+    // offset, each label field stands under its zone button: Tab reaches it
+    // after the row's first line. Widened, the rows are one line again, and
+    // so is the order.
+    SettingsHarness h;
+    h.zones.setZone(QTimeZone(QByteArrayLiteral("Asia/Kathmandu")));
+    AppSettings s = withClocks(3);
+    s.clocks[0].timeZoneID.clear();
+    h.open(s, SettingsCategory::display, {SettingsRoot::kMinWidth, SettingsRoot::kMinHeight});
+    QApplication::setActiveWindow(h.root.get());
+    auto* card = h.page()->findChild<ClocksCard*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->row(0)->wrapped());
+    expectReadingOrder(h, "Anzeige at 820x520");
+    h.root->resize(1200, 800);
+    h.settle();
+    ASSERT_FALSE(card->row(0)->wrapped());
+    expectReadingOrder(h, "Anzeige at 1200x800");
+}
+
 TEST(SettingsFocus, TabFollowsTheClockRowsAfterAddMoveAndRemove) {
     SettingsHarness h;
     h.open(withClocks(3), SettingsCategory::display, {940, 640});

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -196,4 +198,49 @@ TEST(TwoColumns, ColumnsShareTheWidthAndStartAtTheSameHeight) {
     EXPECT_EQ(shortAt.width(), 300);
     EXPECT_EQ(tallAt.width(), 300);
     EXPECT_EQ(tallAt.x() - shortAt.right() - 1, TwoColumns::kSpacing);
+}
+
+// A page title with an accented capital ("Über") draws its accent above the
+// font's ascent, in the title's top margin. Changing the page repaints that
+// margin too: after "Über" at 820×520, a resize to 940×640 and "Anzeige",
+// the title on screen reads "Anzeige", not "Änzeige", in both palettes; the
+// title "Über" itself is shown with its dots from the first switch on.
+TEST(SettingsFrame, APageTitleLeavesNoAccentOfTheTitleBefore) {
+    for (ThemeMode theme : {ThemeMode::dark, ThemeMode::light}) {
+        SCOPED_TRACE(theme == ThemeMode::dark ? "dark" : "light");
+        AppSettings s = SettingsHarness::quietSettings();
+        s.theme = theme;
+        SettingsHarness h;
+        h.open(s, SettingsCategory::display, {SettingsRoot::kMinWidth, SettingsRoot::kMinHeight});
+        QLabel* title = h.root->view()->pageTitle();
+        // What the screen shows of the title, and what a full repaint of the
+        // window draws there.
+        auto titleShown = [&] {
+            const QRect area(title->mapTo(h.root.get(), QPoint()), title->size());
+            return h.root->screen()->grabWindow(h.root->winId()).toImage().convertToFormat(QImage::Format_RGB32).copy(area);
+        };
+        auto titleDrawn = [&] {
+            const QRect area(title->mapTo(h.root.get(), QPoint()), title->size());
+            return h.root->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(area);
+        };
+        h.model->setSelectedCategory(SettingsCategory::about);
+        h.settle();
+        EXPECT_TRUE(titleShown() == titleDrawn()) << "\"Über\" on screen is not \"Über\"";
+        h.root->resize(940, 640);
+        h.settle();
+        h.model->setSelectedCategory(SettingsCategory::display);
+        h.settle();
+        ASSERT_EQ(title->text(), QStringLiteral("Anzeige"));
+        const QImage shown = titleShown();
+        EXPECT_TRUE(shown == titleDrawn()) << "something of the title before stays on screen";
+        QDir().mkpath(QStringLiteral(CORVANE_BUILD_DIR "/screenshots"));
+        shown.save(QStringLiteral(CORVANE_BUILD_DIR "/screenshots/page-title-after-ueber-%1.png")
+                       .arg(QLatin1String(theme == ThemeMode::dark ? "dark" : "light")));
+        // Every page's title the same way, one after the other.
+        for (SettingsCategory category : EnumCases<SettingsCategory>::values) {
+            h.model->setSelectedCategory(category);
+            h.settle();
+            EXPECT_TRUE(titleShown() == titleDrawn()) << title->text().toStdString();
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include "HostileFiles.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "model/SettingsService.h"
 #include "platform/AtomicFile.h"
 #include "settings/SoundEditor.h"
 #include "settings/kit/ImportBusyRow.h"
@@ -32,6 +34,14 @@ struct EditorHarness : ModelHarness {
     SoundEditor* add(SoundSlot slot) {
         auto* editor = new SoundEditor(*model, slot);
         layout->addWidget(editor);
+        return editor;
+    }
+    // An editor of `slot` on its own file, on screen.
+    SoundEditor* showFileEditor(SoundSlot slot) {
+        SoundEditor* editor = add(slot);
+        editSound(slot, [](SoundSettings& s) { s.source = SoundSource::customFile; });
+        host.show();
+        settle();
         return editor;
     }
     const SoundSettings& sound(SoundSlot slot) { return *model->sound(slot); }
@@ -185,6 +195,54 @@ TEST(SoundEditor, BrowseStoresTheImportedCopy) {
     EXPECT_EQ(editor->fileLabel()->toolTip(), *s.customFilePath);
 }
 
+// The file row names the file the user picked, "Lang.wav", not its copy
+// "ton-Lang-A1B2C3.wav"; the settings keep the copy's path, and the tooltip
+// says where it lies.
+TEST(SoundEditor, TheFileRowNamesThePickedFileNotItsCopy) {
+    EditorHarness h;
+    FakeChooser* answers = &h.fakeChooser();
+    h.make();
+    h.host.resize(600, 400);
+    SoundEditor* editor = h.showFileEditor(kAlarm0);
+    for (const char* name : {"Lang.wav", "Mein-Wecker-2.wav", "Morgens um 6 - laut.wav", "ton-X-ABCDEF.wav"}) {
+        SCOPED_TRACE(name);
+        const QString picked = h.dir.path() + QStringLiteral("/") + QString::fromUtf8(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), picked));
+        answers->answers = {picked};
+        editor->browseButton()->click();
+        h.settleWrites();
+        const std::optional<QString>& stored = h.sound(kAlarm0).customFilePath;
+        ASSERT_TRUE(stored.has_value());
+        const QFileInfo copy(*stored);
+        EXPECT_EQ(copy.absolutePath(), QFileInfo(h.mediaFolder()).absoluteFilePath());
+        EXPECT_TRUE(copy.fileName().startsWith(QStringLiteral("ton-") + QFileInfo(picked).completeBaseName() + "-"))
+            << copy.fileName().toStdString();
+        // Shown whole, as painted, and to a screen reader.
+        EXPECT_EQ(editor->fileLabel()->text(), QString::fromUtf8(name));
+        EXPECT_EQ(editor->fileLabel()->accessibleName(), QString::fromUtf8(name));
+        EXPECT_EQ(editor->fileLabel()->toolTip(), *stored);
+        // And saved as the copy.
+        h.advance(1.0);
+        h.settleWrites();
+        EXPECT_EQ(SettingsService(h.paths).load().settings.alarms[0].sound.customFilePath, stored);
+    }
+
+    // A path that is no copy of the program's shows its own name, whatever
+    // it looks like.
+    const QString media = h.mediaFolder();
+    struct Case {
+        QString path;
+        const char* shown;
+    } cases[] = {{media + "/ton-Lang-A1B2C3.wav", "Lang.wav"},
+                 {media + "/zifferblatt-Bild-A1B2C3.png", "Bild.png"},
+                 {media + "/ton-Lang-a1b2c3.wav", "ton-Lang-a1b2c3.wav"},
+                 {media + "/Lang.wav", "Lang.wav"},
+                 {h.dir.path() + "/ton-Lang-A1B2C3.wav", "ton-Lang-A1B2C3.wav"},
+                 {"/musik/ton-Lang-A1B2C3.wav", "ton-Lang-A1B2C3.wav"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SoundEditor::pickedFileName(c.path, media), QString::fromUtf8(c.shown)) << c.path.toStdString();
+}
+
 // "▶  Testen" without audio output says so under the editor that tried,
 // until a test plays; the text is what the user reads.
 TEST(SoundEditor, ATestThatCannotPlayShowsWhyUntilOnePlays) {
@@ -314,16 +372,57 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     EXPECT_TRUE(editor->fileLabel()->toolTip().startsWith(h.mediaFolder()));
 }
 
+// A new pick is news of its own: from the moment its copy starts, the
+// refusal of the pick before it is gone, and only what becomes of the new
+// one is said.
+TEST(SoundEditor, ANewPickClearsTheRefusalOfTheOneBefore) {
+    EditorHarness h;
+    FakeChooser* answers = &h.fakeChooser();
+    h.make();
+    SoundEditor* editor = h.showFileEditor(kAlarm0);
+    const QString junk = h.dir.path() + QStringLiteral("/kaputt.mp3");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, '\x5a'));
+    }
+    const QString good = h.dir.path() + QStringLiteral("/Lang.wav");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_TEST_DATA "/services/fixtures/sound/tone.wav"), good));
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds ? "the new pick is taken" : "the new pick is refused too");
+        answers->answers = {junk};
+        editor->browseButton()->click();
+        h.settle();
+        ASSERT_TRUE(editor->importProblemShown());
+        const QString refusal = editor->importProblem()->text();
+
+        answers->answers = {succeeds ? good : junk};
+        corvane::testing::ScopedCopyGate gate;
+        editor->browseButton()->click();
+        ASSERT_TRUE(
+            corvane::test::waitUntil([] { return corvane::testing::ScopedCopyGate::waiting() == 1; }, 10000));
+        EXPECT_TRUE(editor->importBusy()->isVisible());
+        EXPECT_FALSE(editor->importProblemShown());
+        EXPECT_FALSE(editor->importProblem()->isVisible());
+        EXPECT_EQ(h.model->soundImportProblem(kAlarm0), std::nullopt);
+
+        gate.open();
+        h.settle();
+        EXPECT_FALSE(editor->importBusy()->isVisible());
+        EXPECT_EQ(editor->importProblemShown(), !succeeds);
+        if (!succeeds) {
+            EXPECT_EQ(editor->importProblem()->text(), refusal);
+        }
+    }
+}
+
 // While the picked sound is copied, the file row names it and offers to
 // cancel; the built-in tone chosen meanwhile stays chosen.
 TEST(SoundEditor, WhileASoundIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
     EditorHarness h;
     FakeChooser* answers = &h.fakeChooser();
     h.make();
-    SoundEditor* editor = h.add(kAlarm0);
-    h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
-    h.host.show();
-    h.settle();
+    SoundEditor* editor = h.showFileEditor(kAlarm0);
     ImportBusyRow* busy = editor->importBusy();
     EXPECT_FALSE(busy->isVisible());
     const QString picked = h.dir.path() + QStringLiteral("/Morgenstimmung.wav");

@@ -90,9 +90,16 @@ int ClockDesignPanel::selectedTile(const ClockEntry& clock) {
 
 ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, QWidget* anchor)
     : PopupPanel(anchor), model_(model), clockID_(std::move(clockID)), index_(index), standbyID_(newUuidText()) {
-    setFixedWidth(kWidth);
     setWindowTitle(tr("Design der Uhr"));
-    auto* layout = new QVBoxLayout(this);
+    // The panel is as wide as this and as tall as what it shows: a warning
+    // that went takes its lines with it.
+    auto* content = new QWidget(this);
+    content->setFixedWidth(kWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(content);
+    followContentSize();
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
 
@@ -122,13 +129,35 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
         });
     }
     layout->addLayout(grid);
-    busy_ = new ImportBusyRow(this);
+
+    // Under the tiles, one place for what there is to say about the picture:
+    // its copy under way, why the one picked last was refused, why the
+    // clock's own does not show. The place keeps its room while empty, so
+    // the panel keeps its height and the tiles their places between a copy
+    // and none, and a click aimed during a copy hits what it was aimed at.
+    auto* status = new QWidget(this);
+    auto* statusLines = new QVBoxLayout(status);
+    statusLines->setContentsMargins(0, 0, 0, 0);
+    statusLines->setSpacing(0);
+    busy_ = new ImportBusyRow(status);
     connect(busy_, &ImportBusyRow::cancelRequested, this,
             [this] { model_.cancelClockImageImport(clockID_); });
-    layout->addWidget(busy_);
-    // Why the image picked last could not be taken over.
-    importProblem_ = new WarningText(std::nullopt, this);
-    layout->addWidget(importProblem_);
+    busy_->setFocusReturn(tiles_[std::size_t(kImageTile)]);
+    busy_->setNameBesideControls(true);
+    statusLines->addWidget(busy_);
+    importProblem_ = new WarningText(std::nullopt, status);
+    statusLines->addWidget(importProblem_);
+    imageWarning_ = new WarningText(std::nullopt, status);
+    statusLines->addWidget(imageWarning_);
+    statusLines->addStretch(1);
+    // Room for the copy's row with two lines of its name, or two lines of a
+    // warning; only more to say grows the panel.
+    const QFontMetrics captionLines(busy_->label()->font());
+    const QFontMetrics warningLines(importProblem_->font());
+    status->setMinimumHeight(std::max({busy_->sizeHint().height(),
+                                       busy_->layout()->contentsMargins().top() + 2 * captionLines.lineSpacing(),
+                                       importProblem_->contentsMargins().top() + 2 * warningLines.lineSpacing()}));
+    layout->addWidget(status);
     layout->addWidget(new Divider(this));
 
     auto* colorRow = new QHBoxLayout;
@@ -142,6 +171,11 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     colorButton_->setDialogTitle(tr("Zifferblattfarbe für diese Uhr auswählen"));
     connect(colorButton_, &ColorButton::colorPicked, this,
             [this](const QColor& color) { model_.pickClockFaceColor(clockID_, color); });
+    // Cancelled, the dialog leaves the clock as it was: with its colour from
+    // before, or with none.
+    colorButton_->setRestore([this] {
+        return [this, id = clockID_, before = clock().faceColor] { model_.setClockFaceColor(id, before); };
+    });
     // The clock stays marked and the panel in sight while the colour is
     // picked in the dialog.
     connect(colorButton_, &ColorButton::dialogOpening, this, &PopupPanel::hold);
@@ -262,8 +296,12 @@ void ClockDesignPanel::refresh() {
     for (SwatchButton* swatch : swatches_)
         swatch->setSelected(c.faceColor && c.faceColor->compare(swatch->hex(), Qt::CaseInsensitive) == 0);
     reset_->setEnabled(c.dialStyle || c.dialImagePath || c.faceColor);
+    // A new pick says what became of it; until then the refusal of the one
+    // before and the clock's own picture are old news.
+    const std::optional<QString> copying = model_.clockImageImportInProgress(clockID_);
+    busy_->setFileName(copying);
     importProblem_->setWarning(model_.clockImageImportProblem(clockID_));
-    busy_->setFileName(model_.clockImageImportInProgress(clockID_));
+    imageWarning_->setWarning(copying ? std::nullopt : model_.clockImageWarning(clockID_));
 }
 
 }  // namespace corvane

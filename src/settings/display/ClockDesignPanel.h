@@ -76,6 +76,8 @@ public:
     ThemedButton* applyAllButton() const { return applyAll_; }
     // Why the image picked last could not be taken over.
     WarningText* importProblem() const { return importProblem_; }
+    // Why the clock's own picture does not show (missing, unreadable).
+    WarningText* imageWarning() const { return imageWarning_; }
     // The copy of the image picked last, while it runs.
     ImportBusyRow* importBusy() const { return busy_; }
     QString headerText() const;
@@ -91,6 +93,7 @@ private:
     ThemedLabel* header_;
     std::vector<DesignTile*> tiles_;
     WarningText* importProblem_;
+    WarningText* imageWarning_;
     ImportBusyRow* busy_;
     QCheckBox* colorToggle_;
     ColorButton* colorButton_;

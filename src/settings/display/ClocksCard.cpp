@@ -76,51 +76,126 @@ void RowTime::paintEvent(QPaintEvent*) {
 
 ClockRow::ClockRow(AppModel& model, const ClockEntry& clock, QWidget* parent)
     : QWidget(parent), model_(model), clockID_(clock.id) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-
-    // The number's place: the number itself belongs to the card, so it stays
-    // put while the row glides to another position.
-    auto* numberSlot = new QWidget(this);
-    numberSlot->setFixedSize(numberWidth(QFontMetrics(uiFont(13))), 0);
-    row->addWidget(numberSlot);
+    // The number itself belongs to the card, so it stays put while the row
+    // glides to another position; the row keeps its place free.
+    numberWidth_ = numberWidth(QFontMetrics(uiFont(13)));
 
     design_ = new ClockDesignButton(model_, clock, 0, this);
-    row->addWidget(design_);
-
     zone_ = new TimeZoneButton(model_, clock.id, this);
-    row->addWidget(zone_);
 
     label_ = new FittedLineEdit(this);
     label_->setPlaceholderText(tr("Bezeichnung (optional)"));
     label_->setToolTip(label_->placeholderText());
-    // The field gives way first when the row is short: the zone button's
-    // place and offset are never cut, the field shrinks to nothing if it must
-    // (its placeholder shrinks with it before it is cut).
-    label_->setMaximumWidth(170);
-    label_->setMinimumWidth(1);
     label_->setAccessibleName(tr("Bezeichnung"));
     // Every keystroke goes to the model; Return and leaving the field add
     // nothing.
     bindLimitedText(label_, kMaxLabel, [this](const QString& text) { setLabel(text); });
-    row->addWidget(label_, 1);
 
     time_ = new RowTime(model_, this);
-    row->addWidget(time_);
-    row->addStretch(0);
 
     up_ = new IconButton(QStringLiteral("chevron.up"), tr("Nach vorne"), 26, this);
     down_ = new IconButton(QStringLiteral("chevron.down"), tr("Nach hinten"), 26, this);
     remove_ = new IconButton(QStringLiteral("minus.circle"), tr("Uhr entfernen"), 26, this);
     remove_->setDestructive(true);
-    for (IconButton* b : {up_, down_, remove_}) {
-        b->setDisabledOpacity(kFadedOpacity);
-        row->addWidget(b);
-    }
+    for (IconButton* b : {up_, down_, remove_}) b->setDisabledOpacity(kFadedOpacity);
     connect(up_, &QAbstractButton::clicked, this, [this] { model_.moveClock(clockID_, -1); });
     connect(down_, &QAbstractButton::clicked, this, [this] { model_.moveClock(clockID_, +1); });
     connect(remove_, &QAbstractButton::clicked, this, [this] { model_.removeClock(clockID_); });
+}
+
+// --- The row's layout ---------------------------------------------------------------
+//
+// One line: number, design button, zone button, label field, time, and the
+// three icon buttons at the trailing edge, 8 apart. The label field takes
+// what the others leave, up to 170. Where that would shrink its placeholder
+// below a size one reads at a glance (a narrow window, a long place and
+// offset such as "Ortszeit (System) UTC+5:45"), the field goes onto a line of
+// its own under the zone button, and the zone button and time keep theirs.
+
+namespace {
+constexpr int kGap = 8;
+constexpr int kLineGap = 6;
+constexpr int kMaxLabelWidth = 170;
+// The smallest share of its size the placeholder may shrink to in one line.
+constexpr double kReadableScale = 0.8;
+}  // namespace
+
+int ClockRow::labelWidthInOneLine(int width) const {
+    const int fixed = numberWidth_ + design_->width() + zone_->sizeHint().width() + time_->width() +
+                      up_->sizeHint().width() + down_->sizeHint().width() + remove_->sizeHint().width();
+    return std::min(kMaxLabelWidth, width - fixed - 7 * kGap);
+}
+
+bool ClockRow::wrapsAt(int width) const {
+    return !label_->placeholderFits(labelWidthInOneLine(width), kReadableScale);
+}
+
+int ClockRow::lineHeight() const {
+    return std::max({design_->height(), zone_->sizeHint().height(), time_->sizeHint().height(),
+                     up_->sizeHint().height(), wrapped_ ? 0 : label_->sizeHint().height()});
+}
+
+QSize ClockRow::sizeHint() const {
+    const int oneLine = numberWidth_ + design_->width() + zone_->sizeHint().width() + kMaxLabelWidth +
+                        time_->width() + up_->sizeHint().width() + down_->sizeHint().width() +
+                        remove_->sizeHint().width() + 7 * kGap;
+    const int height = wrapped_ ? lineHeight() + kLineGap + label_->sizeHint().height() : lineHeight();
+    return {oneLine, height};
+}
+
+QSize ClockRow::minimumSizeHint() const {
+    // With the field under it, the first line needs no more than its parts.
+    const int least = numberWidth_ + design_->width() + zone_->sizeHint().width() + time_->width() +
+                      up_->sizeHint().width() + down_->sizeHint().width() + remove_->sizeHint().width() + 6 * kGap;
+    return {least, sizeHint().height()};
+}
+
+bool ClockRow::event(QEvent* event) {
+    // A part asks for another size (the zone column widened): laid out anew.
+    if (event->type() == QEvent::LayoutRequest) arrange();
+    return QWidget::event(event);
+}
+
+void ClockRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void ClockRow::arrange() {
+    const bool wrap = wrapsAt(width());
+    if (wrap != wrapped_) {
+        wrapped_ = wrap;
+        updateGeometry();
+        Q_EMIT wrappedChanged();
+    }
+    const int line = lineHeight();
+    auto centred = [line](QWidget* w, int x, int width, int height) {
+        w->setGeometry(x, (line - height) / 2, width, height);
+    };
+    int x = numberWidth_ + kGap;
+    centred(design_, x, design_->width(), design_->height());
+    x += design_->width() + kGap;
+    const QSize zone = zone_->sizeHint();
+    centred(zone_, x, zone.width(), zone.height());
+    const int zoneX = x;
+    x += zone.width() + kGap;
+    const int fieldHeight = label_->sizeHint().height();
+    if (wrapped_) {
+        label_->setGeometry(zoneX, line + kLineGap, std::max(1, std::min(kMaxLabelWidth, width() - zoneX)),
+                            fieldHeight);
+    } else {
+        const int field = std::max(1, labelWidthInOneLine(width()));
+        centred(label_, x, field, fieldHeight);
+        x += field + kGap;
+    }
+    centred(time_, x, time_->width(), time_->sizeHint().height());
+    int right = width();
+    for (IconButton* b : {remove_, down_, up_}) {
+        const QSize hint = b->sizeHint();
+        right -= hint.width();
+        centred(b, right, hint.width(), hint.height());
+        right -= kGap;
+    }
 }
 
 void ClockRow::setClock(const ClockEntry& clock, int index, int count) {
@@ -138,6 +213,8 @@ void ClockRow::setClock(const ClockEntry& clock, int index, int count) {
 void ClockRow::setZoneColumn(int natural) { zone_->setColumn(natural); }
 
 std::array<QWidget*, 6> ClockRow::focusOrder() const {
+    // In reading order: under the zone button, the field comes last.
+    if (wrapped_) return {design_, zone_, up_, down_, remove_, label_};
     return {design_, zone_, label_, up_, down_, remove_};
 }
 
@@ -170,6 +247,8 @@ ClocksCard::ClocksCard(AppModel& model, QWidget* parent) : Card(QMargins(14, 12,
     contentLayout()->addLayout(header);
 
     rows_ = new RowStack(6, this);
+    // A row's number stands beside its first line.
+    rows_->setMarkerHeight([](const QWidget* row) { return static_cast<const ClockRow*>(row)->lineHeight(); });
     contentLayout()->addWidget(rows_);
 
     auto* caption = new Caption(tr("Bis zu %1 Uhren mit eigener Zeitzone und eigenem Design (Zifferblatt-Knopf "
@@ -233,6 +312,10 @@ void ClocksCard::refresh() {
         if (!slot) {
             slot = new ClockRow(model_, clock, rows_);
             connect(slot->zoneButton(), &TimeZoneButton::widthsChanged, this, &ClocksCard::alignZoneButtons);
+            // Taller or shorter, the rows below make room; Tab goes on in
+            // the new reading order.
+            connect(slot, &ClockRow::wrappedChanged, rows_, &RowStack::rowHeightChanged);
+            connect(slot, &ClockRow::wrappedChanged, this, &ClocksCard::chainFocus);
         }
         slot->setClock(clock, i, n);
         order.push_back(slot);

@@ -46,7 +46,8 @@ private:
 // One clock of the list: design button, zone button, label field, current
 // time, and the move and remove buttons, with room for the card's number in
 // front. The row belongs to the clock's id: when the clock moves, the row
-// moves with everything open or typed in it.
+// moves with everything open or typed in it. Where one line leaves the label
+// field too little room, the field takes a second line under the zone button.
 class ClockRow : public QWidget {
     Q_OBJECT
 public:
@@ -75,9 +76,31 @@ public:
     // The width of the card's column of zone buttons.
     void setZoneColumn(int natural);
 
+    // Whether the label field stands on a line of its own.
+    bool wrapped() const { return wrapped_; }
+    // The height of the first line, where the card's number stands.
+    int lineHeight() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void wrappedChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrange();
+    // What the label field gets beside the others in a row `width` wide.
+    int labelWidthInOneLine(int width) const;
+    bool wrapsAt(int width) const;
+
     AppModel& model_;
     QString clockID_;
+    int numberWidth_ = 0;
+    bool wrapped_ = false;
     ClockDesignButton* design_;
     TimeZoneButton* zone_;
     FittedLineEdit* label_;

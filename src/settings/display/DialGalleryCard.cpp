@@ -7,6 +7,7 @@
 #include "appmodel/AppModel.h"
 #include "settings/display/DesignTile.h"
 #include "settings/kit/ImportBusyRow.h"
+#include "settings/kit/RevealInPage.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -60,6 +61,7 @@ DialGalleryCard::DialGalleryCard(AppModel& model, QWidget* parent)
     contentLayout()->addLayout(imageRow);
     busy_ = new ImportBusyRow(this);
     connect(busy_, &ImportBusyRow::cancelRequested, this, [this] { model_.cancelSharedImageImport(); });
+    busy_->setFocusReturn(choose_);
     contentLayout()->addWidget(busy_);
     // Why the image picked last could not be taken over.
     importProblem_ = new WarningText(std::nullopt, this);
@@ -74,6 +76,8 @@ DialGalleryCard::DialGalleryCard(AppModel& model, QWidget* parent)
     connect(&model_, &AppModel::dialImageChanged, this, &DialGalleryCard::refresh);
     connect(&model_, &AppModel::importProblemsChanged, this, &DialGalleryCard::refresh);
     connect(&model_, &AppModel::importsInProgressChanged, this, &DialGalleryCard::refresh);
+    // A refusal from before the page was built is no news to bring into view.
+    shownProblem_ = model_.sharedImageImportProblem();
     refresh();
 }
 
@@ -112,8 +116,13 @@ void DialGalleryCard::refresh() {
         tiles_[std::size_t(i)]->setSelected(i == selected);
     }
     warning_->setWarning(model_.dialImageWarning());
-    importProblem_->setWarning(model_.sharedImageImportProblem());
+    const std::optional<QString> problem = model_.sharedImageImportProblem();
+    importProblem_->setWarning(problem);
     busy_->setFileName(model_.sharedImageImportInProgress());
+    // Under "Bild auswählen …" at the bottom of the view, the refusal would
+    // appear where the user does not look.
+    if (problem && problem != shownProblem_) revealInPage(importProblem_);
+    shownProblem_ = problem;
 }
 
 }  // namespace corvane

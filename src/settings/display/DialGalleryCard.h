@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <vector>
 
 #include "shell/components/Card.h"
@@ -43,6 +45,8 @@ private:
     ThemedButton* choose_;
     WarningText* importProblem_;
     ImportBusyRow* busy_;
+    // The refusal shown last, so only a new one is brought into view.
+    std::optional<QString> shownProblem_;
 };
 
 }  // namespace corvane

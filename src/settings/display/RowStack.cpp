@@ -1,6 +1,7 @@
 #include "settings/display/RowStack.h"
 
 #include <QGraphicsOpacityEffect>
+#include <utility>
 
 namespace corvane {
 
@@ -96,13 +97,16 @@ void RowStack::setMarkers(std::vector<QWidget*> markers) {
 void RowStack::placeMarkers() {
     for (std::size_t i = 0; i < markers_.size(); ++i) {
         QWidget* marker = markers_[i];
-        const int h = i < rows_.size() ? rows_[i]->sizeHint().height() : marker->sizeHint().height();
+        const int h = i >= rows_.size() ? marker->sizeHint().height()
+                      : markerHeight_ ? markerHeight_(rows_[i])
+                                      : rows_[i]->sizeHint().height();
         marker->setGeometry(0, restingY(int(i)), marker->width(), h);
         marker->raise();
     }
 }
 
 void RowStack::place(double progress) {
+    placing_ = true;
     int y = 0;
     for (QWidget* row : rows_) {
         const int h = row->sizeHint().height();
@@ -116,6 +120,12 @@ void RowStack::place(double progress) {
         if (!row) continue;
         setFade(row, 1.0 - progress);
         row->resize(width(), row->height());
+    }
+    placing_ = false;
+    if (std::exchange(placeAgain_, false)) {
+        place(progress);
+        placeMarkers();
+        return;
     }
     const int h = int(std::lround(fromHeight_ + (restingHeight() - fromHeight_) * progress));
     if (h != height_) {
@@ -136,6 +146,15 @@ void RowStack::settle() {
     entering_.clear();
     fromY_.clear();
     place(1.0);
+}
+
+void RowStack::rowHeightChanged() {
+    if (placing_) {
+        placeAgain_ = true;
+        return;
+    }
+    place(motion_.state() == QAbstractAnimation::Stopped ? 1.0 : motion_.currentValue().toDouble());
+    placeMarkers();
 }
 
 void RowStack::resizeEvent(QResizeEvent*) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // top, at the left edge over the rows: they stay where they are while
     // the rows move (a row's number, say).
     void setMarkers(std::vector<QWidget*> markers);
+    // How tall a marker stands beside `row` (its first line, say); the
+    // row's whole height unless set.
+    void setMarkerHeight(std::function<int(const QWidget* row)> height) { markerHeight_ = std::move(height); }
 
     int count() const { return int(rows_.size()); }
     QWidget* at(int index) const;
@@ -41,6 +45,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    // Places the rows again after one of them changed its height (its
+    // field went onto a line of its own): the rows below make room, at once
+    // or from where the motion is.
+    void rowHeightChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,9 +64,14 @@ private:
     int spacing_;
     std::vector<QWidget*> rows_;
     std::vector<QWidget*> markers_;
+    std::function<int(const QWidget*)> markerHeight_;
     std::map<const QWidget*, int> fromY_;  // where each moving row started
     std::vector<QWidget*> entering_;
     std::vector<QPointer<QWidget>> leaving_;
+    // While the rows are being placed, a row that changes its height on
+    // the way has them placed again afterwards.
+    bool placing_ = false;
+    bool placeAgain_ = false;
     int fromHeight_ = 0;
     int height_ = 0;  // what the column reports now
     QVariantAnimation motion_;

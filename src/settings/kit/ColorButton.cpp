@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QPainter>
+#include <utility>
 
 #include "shell/components/Theme.h"
 
@@ -39,17 +40,25 @@ void ColorButton::openDialog() {
         // follows live.
         dialog_->setOption(QColorDialog::DontUseNativeDialog, true);
         dialog_->setOption(QColorDialog::ShowAlphaChannel, false);
-        // Like a colour panel: every colour applies at once, so there is no
-        // OK to press and nothing for Cancel to take back; the window closes.
-        dialog_->setOption(QColorDialog::NoButtons, true);
         connect(dialog_, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
-            if (c.isValid()) Q_EMIT colorPicked(c);
+            if (!c.isValid()) return;
+            lastPick_ = c;
+            Q_EMIT colorPicked(c);
         });
+        // Every colour applies as the user moves, as it would on the desktop
+        // whose dialog this is; as there, a dialog left with "Abbrechen", Esc
+        // or its window's close button takes its colours back.
+        connect(dialog_, &QDialog::rejected, this, &ColorButton::cancelled);
+        connect(dialog_, &QDialog::accepted, this, [this] { restore_ = {}; });
         // However it goes: Esc, the window's close button, or hidden.
         dialog_->installEventFilter(this);
         dialogObject_ = dialog_.data();
     }
-    if (!dialog_->isVisible()) Q_EMIT dialogOpening();
+    if (!dialog_->isVisible()) {
+        restore_ = remember_ ? remember_() : Restore();
+        lastPick_.reset();
+        Q_EMIT dialogOpening();
+    }
     const QColor start = current_ ? current_() : QColor(Qt::black);
     {
         // Setting the start colour is no pick of the user's.
@@ -59,6 +68,14 @@ void ColorButton::openDialog() {
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+}
+
+void ColorButton::cancelled() {
+    const Restore restore = std::exchange(restore_, Restore());
+    if (!restore || !lastPick_ || !current_) return;
+    // Compared as the settings keep colours: eight bits a channel.
+    if (current_().rgb() != lastPick_->rgb()) return;
+    restore();
 }
 
 bool ColorButton::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "shell/components/FocusRing.h"
 
@@ -12,9 +13,11 @@ namespace corvane {
 
 // A button showing a colour and a title that opens the colour dialog (Qt's
 // own, without alpha). Every colour the user moves to in the dialog is one
-// `colorPicked`; the dialog starts from what `current` says at that moment,
-// and the swatch paints whatever `current` says, so the button holds no
-// copy of the colour.
+// `colorPicked`, so what it colours follows live; the dialog starts from what
+// `current` says at that moment, and the swatch paints whatever `current`
+// says, so the button holds no copy of the colour. "OK" keeps the colour;
+// "Abbrechen", Esc or closing the window put back what was there before the
+// dialog opened (see setRestore).
 class ColorButton : public QAbstractButton, public FocusShaped {
     Q_OBJECT
 public:
@@ -28,6 +31,13 @@ public:
     // The dialog's window title, naming what is picked; the button's own
     // title when none is set.
     void setDialogTitle(const QString& title) { dialogTitle_ = title; }
+
+    // Called as the dialog opens, `remember` keeps what the picks will
+    // change and returns what puts it back. A cancelled dialog runs that,
+    // unless nothing was picked or what the button shows is no longer the
+    // last pick (it was changed elsewhere meanwhile, and that stays).
+    using Restore = std::function<void()>;
+    void setRestore(std::function<Restore()> remember) { remember_ = std::move(remember); }
 
     // The open dialog, if any (for tests).
     QColorDialog* dialog() const { return dialog_; }
@@ -47,7 +57,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void cancelled();
+
     std::function<QColor()> current_;
+    std::function<Restore()> remember_;
+    // For the dialog on screen: what puts back the colour from before, and
+    // the colour picked last.
+    Restore restore_;
+    std::optional<QColor> lastPick_;
     QString dialogTitle_;
     QPointer<QColorDialog> dialog_;
     const QObject* dialogObject_ = nullptr;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionFrame>
-#include <cmath>
 
 namespace corvane {
 
@@ -24,12 +23,9 @@ QRect FittedLineEdit::placeholderRect(const QRect& frame) const {
 
 int FittedLineEdit::placeholderRoom() const { return std::max(0, placeholderRect().width()); }
 
-int FittedLineEdit::wholePlaceholderWidth() const {
-    // What frame, margins and padding take, measured on a field wide enough
-    // for any of them.
-    constexpr int kWide = 1000;
-    const int around = kWide - placeholderRect(QRect(0, 0, kWide, height())).width();
-    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(placeholderText()))) + around;
+bool FittedLineEdit::placeholderFits(int width, double minScale) const {
+    const int room = placeholderRect(QRect(0, 0, width, std::max(height(), sizeHint().height()))).width();
+    return room > 0 && captionfit::scaleToFit(placeholderText(), font(), room, minScale).has_value();
 }
 
 void FittedLineEdit::refit() {

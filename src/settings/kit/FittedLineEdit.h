@@ -19,8 +19,9 @@ public:
     const CaptionLine& shownPlaceholder() const { return line_; }
     // The width the field gives its placeholder.
     int placeholderRoom() const;
-    // The field width that shows the placeholder at its full size.
-    int wholePlaceholderWidth() const;
+    // Whether a field `width` wide shows its whole placeholder at no less
+    // than `minScale` of its size.
+    bool placeholderFits(int width, double minScale) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,9 +1,12 @@
 #pragma once
 
-// Under the control that picked a file: while its copy runs, a busy bar, the
-// file's name and a button that cancels the copy. Hidden, and taking no
-// space, while nothing is copied there.
+// Under the control that picked a file: while its copy runs, the file's
+// name, a busy bar and a button that cancels the copy. Hidden, and taking no
+// space, while nothing is copied there. It asks for no more width than the
+// bar and the button: in a narrow column they go under the name rather than
+// widen the column.
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -12,16 +15,30 @@ class QProgressBar;
 namespace corvane {
 
 class Caption;
+class ReflowLayout;
 class ThemedButton;
 
 class ImportBusyRow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kBarWidth = 64;
+
     explicit ImportBusyRow(QWidget* parent = nullptr);
 
     // The file being copied, or none.
     void setFileName(const std::optional<QString>& name);
     bool busy() const { return busy_; }
+
+    // Where the keyboard goes when the row goes while it had it (its
+    // "Abbrechen" pressed, or the copy done): the control the file was picked
+    // with, not whatever comes next in the window.
+    void setFocusReturn(QWidget* control) { focusReturn_ = control; }
+
+    // The name stays beside the bar and "Abbrechen", wrapping onto lines
+    // of its own there, as long as a short line of it fits: the row keeps
+    // the height of a line or two. By default the name goes above them once
+    // it would wrap.
+    void setNameBesideControls(bool beside);
 
     // For the pages' tests.
     Caption* label() const { return label_; }
@@ -31,9 +48,11 @@ Q_SIGNALS:
     void cancelRequested();
 
 private:
+    ReflowLayout* row_;
     QProgressBar* bar_;
     Caption* label_;
     ThemedButton* cancel_;
+    QPointer<QWidget> focusReturn_;
     bool busy_ = false;
 };
 

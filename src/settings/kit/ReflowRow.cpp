@@ -1,5 +1,6 @@
 #include "settings/kit/ReflowRow.h"
 
+#include <QLabel>
 #include <QWidget>
 
 namespace corvane {
@@ -67,22 +68,41 @@ int heightAt(const QLayoutItem* item, int width) {
     if (!shown(item)) return 0;
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
 }
+
+// The width `item` takes on one line: a label's whole text.
+int oneLineWidth(const QLayoutItem* item) {
+    const auto* label = qobject_cast<const QLabel*>(item->widget());
+    if (!label) return item->sizeHint().width();
+    const QMargins m = label->contentsMargins();
+    return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + m.left() + m.right() + 1;
+}
 }  // namespace
+
+void ReflowLayout::setBesideOnlyOnOneLine(bool oneLine) {
+    oneLine_ = oneLine;
+    invalidate();
+}
 
 bool ReflowLayout::sideBySide(int width) const {
     if (!shown(button_) || !shown(text_)) return true;
     const QMargins m = contentsMargins();
-    return width - m.left() - m.right() >= minimumWidth(text_) + spacing() + button_->sizeHint().width();
+    const int text = oneLine_ ? oneLineWidth(text_) : minimumWidth(text_);
+    return width - m.left() - m.right() >= text + spacing() + button_->sizeHint().width();
+}
+
+int ReflowLayout::textWidthBeside(int inner) const {
+    const int gap = shown(text_) && shown(button_) ? spacing() : 0;
+    return inner - gap - hint(button_).width();
 }
 
 int ReflowLayout::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int inner = width - m.left() - m.right();
-    const int textHeight = heightAt(text_, inner);
     const int buttonHeight = hint(button_).height();
     const bool both = shown(text_) && shown(button_);
-    const int body = sideBySide(width) || !both ? std::max(textHeight, buttonHeight)
-                                                : textHeight + spacing() + buttonHeight;
+    // A text that wraps takes the lines it needs at the width it gets.
+    const int body = sideBySide(width) || !both ? std::max(heightAt(text_, textWidthBeside(inner)), buttonHeight)
+                                                : heightAt(text_, inner) + spacing() + buttonHeight;
     return body + m.top() + m.bottom();
 }
 
@@ -106,9 +126,8 @@ void ReflowLayout::setGeometry(const QRect& rect) {
     const QRect inner = rect.marginsRemoved(contentsMargins());
     const QSize b = hint(button_);
     if (sideBySide(rect.width())) {
-        const int gap = shown(text_) && shown(button_) ? spacing() : 0;
-        const int textWidth = inner.width() - gap - b.width();
-        const int textHeight = hint(text_).height();
+        const int textWidth = textWidthBeside(inner.width());
+        const int textHeight = heightAt(text_, textWidth);
         const int h = std::max(textHeight, b.height());
         if (shown(text_))
             text_->setGeometry(QRect(inner.left(), inner.top() + (h - textHeight) / 2, textWidth, textHeight));

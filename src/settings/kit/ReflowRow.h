@@ -17,6 +17,9 @@ public:
 
     // Whether the button stands beside the text at `width`.
     bool sideBySide(int width) const;
+    // For a text that wraps: beside the button only while it takes one
+    // line; where it would wrap, it takes the whole width above the button.
+    void setBesideOnlyOnOneLine(bool oneLine);
 
     void addItem(QLayoutItem* item) override;
     int count() const override;
@@ -30,9 +33,13 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    // What the text gets beside the button in a row of `inner` width.
+    int textWidthBeside(int inner) const;
+
     // Either is null once Qt took it out (its widget was deleted or moved).
     QLayoutItem* text_ = nullptr;
     QLayoutItem* button_ = nullptr;
+    bool oneLine_ = false;
 };
 
 }  // namespace corvane

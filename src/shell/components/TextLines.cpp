@@ -23,6 +23,12 @@ ThemedLabel::ThemedLabel(const QString& text, double fontSize, QFont::Weight wei
     applyTheme();
 }
 
+void ThemedLabel::setText(const QString& text) {
+    if (text == this->text()) return;
+    QLabel::setText(text);
+    update();
+}
+
 bool ThemedLabel::event(QEvent* event) {
     // Show as well: a label shown (and so polished) while its page was not yet
     // inside the themed window would otherwise keep the default palette.

@@ -17,6 +17,12 @@ public:
     ThemedLabel(const QString& text, double fontSize, QFont::Weight weight, Tone tone,
                 QWidget* parent = nullptr);
 
+    // QLabel repaints only its contents rectangle for a new text, but a
+    // capital's accents stand above the font's ascent, in a label's top
+    // margin: the dots of "Über" would stay over the next text ("Änzeige"),
+    // or never show. A new text repaints the whole label.
+    void setText(const QString& text);
+
     // A wrapping label breaks a word that fits no line (a long name, say)
     // where it must, instead of asking its column for the word's width: it
     // never needs more than a short line, so one such word cannot push a
