@@ -15,7 +15,7 @@
 #include "../tests/GeneratedSound.h"
 #include "../tests/NullSinkServer.h"
 #include "BenchMain.h"
-#include "platform/system/FakeSoundOutput.h"
+#include "../tests/FakeSoundOutput.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"

@@ -2,11 +2,11 @@
 
 #include "GeneratedSound.h"
 #include "HostileFiles.h"
-#include "platform/system/FakeSoundOutput.h"
+#include "FakeSoundOutput.h"
 #include "PulseServer.h"
 #include "TestWait.h"
 #include "platform/system/StreamingSoundPlayer.h"
-#include "platform/system/FakeSoundPlayer.h"
+#include "FakeSoundPlayer.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/PulseAudio.h"
 #include "services/AudioService.h"
