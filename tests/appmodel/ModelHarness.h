@@ -133,6 +133,9 @@ struct ModelHarness {
     FakeOutput output;  // the default output, for the silent check
     // Answers the silent check instead of `output` when set before make().
     AudioOutputStatus* realOutput = nullptr;
+    // Plays instead of the fake factory when set before make(); `sounds`
+    // stays null then.
+    std::unique_ptr<SoundPlayerFactory> realSounds;
     FakeOutput radioAudio;
     FakeScheme scheme;
     FakeProcesses processes;
@@ -187,9 +190,14 @@ struct ModelHarness {
         auto a = std::make_unique<FakeSystemAppearance>(true);
         appearance = a.get();
         deps.appearance = std::move(a);
-        auto f = std::make_unique<FakeSoundPlayerFactory>();
-        sounds = f.get();
-        deps.soundFactory = std::move(f);
+        if (realSounds) {
+            sounds = nullptr;
+            deps.soundFactory = std::move(realSounds);
+        } else {
+            auto f = std::make_unique<FakeSoundPlayerFactory>();
+            sounds = f.get();
+            deps.soundFactory = std::move(f);
+        }
         deps.audioOutput = realOutput ? realOutput : &output;
         deps.radioSchemeHandler = &scheme;
         deps.radioProcesses = &processes;
