@@ -205,10 +205,10 @@ TEST(RingingServer, AnAlarmSilencedByItsServerRingsAgainWhenTheServerComes) {
     }
 }
 
-// The decoder falls behind for a while (each read of the file held 1.5 s):
-// the output pads with silence and never gives up, so the alarm is heard
-// again as soon as the reads are quick. A stop during a hanging read returns
-// at once.
+// A stop during a hanging read of the file returns at once. The decoder
+// falls behind for a while (each read held 1.5 s): the output pads with
+// silence and never gives up, so the alarm is heard again as soon as the
+// reads are quick.
 TEST(RingingServer, ADecoderHeldBehindSoundsAgainOnceItCatchesUp) {
     RingingHarness h;
     const QString file = h.dir.filePath(QStringLiteral("lang.wav"));
@@ -217,6 +217,17 @@ TEST(RingingServer, ADecoderHeldBehindSoundsAgainOnceItCatchesUp) {
     AudioStream::setFileReadHook(&slowRead);
     AppModel& m = h.makeWith(ownFile(file));
     h.ringNow();
+    ASSERT_TRUE(h.heardWithin(3000));
+
+    // A read that hangs does not hold the window that stops the sound.
+    g_readDelayMs = 1100;
+    h.waitFor([] { return false; }, 400);  // the decoder is inside one now
+    QElapsedTimer timer;
+    timer.start();
+    m.dismissAlert(h.alert(0).id);
+    EXPECT_LT(timer.elapsed(), 100) << "ms to stop during a hanging read";
+    g_readDelayMs = 0;
+    m.fireAlarm(1, m.settings().alarms[0], m.now(), m.now());
     ASSERT_TRUE(h.heardWithin(3000));
 
     g_readDelayMs = 1500;
@@ -230,14 +241,6 @@ TEST(RingingServer, ADecoderHeldBehindSoundsAgainOnceItCatchesUp) {
     h.waitFor([] { return false; }, 3000);
     EXPECT_LT(msSince(h.monitor.lastLoud()), 300) << "and it goes on sounding";
     EXPECT_TRUE(m.audio().isOwner(AudioChannel::alarm, h.alert(0).id));
-
-    // A read that hangs does not hold the window that stops the sound.
-    g_readDelayMs = 1100;
-    h.waitFor([] { return false; }, 300);
-    QElapsedTimer timer;
-    timer.start();
-    m.dismissAlert(h.alert(0).id);
-    EXPECT_LT(timer.elapsed(), 100) << "ms to stop during a hanging read";
 }
 
 // A ringing file is cut short on disk: the tone takes over when its sound
@@ -347,8 +350,10 @@ TEST(RingingServer, QuitsWhileTheServerIsFrozen) {
     timed([&] { m.dismissAlert(m.alerts().at(0).id); });
     timed([&] { m.fireAlarm(2, s.alarms[0], m.now(), m.now()); });
     timed([&] { m.audio().currentPlayer(AudioChannel::alarm)->setVolume(0.5f); });
-    timed([&] { m.dismissAlert(m.alerts().at(0).id); });
+    // The new sound waits on the server for a while before it goes.
+    waitUntil([] { return false; }, 700);
     timed([&] { m.previewSound(SoundSlot{SoundSlot::Kind::alarm, 0}); });
+    timed([&] { m.dismissAlert(m.alerts().at(0).id); });
     QElapsedTimer shutdown;
     shutdown.start();
     m.shutdown();
