@@ -346,9 +346,9 @@ void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundBackAfterDecoderCatchesUp)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// An alarm rings; its server is killed and started again: the time from
-// the restart until the alarm is heard again, counted from the new server's
-// start and from its first answer.
+// An alarm rings; its server is killed and started again: the time until
+// the server takes the alarm's samples again, counted from the new server's
+// start and from its first answer, and until the sink's monitor hears them.
 void BM_SoundBackAfterServerRestart(benchmark::State& state) {
     OwnServer own;
     if (!own.start()) {
@@ -358,7 +358,7 @@ void BM_SoundBackAfterServerRestart(benchmark::State& state) {
     AudioService service(own.factory(), own.pulse.get());
     AlertCenter alerts(service);
     alerts.raise(AlertItem{QStringLiteral("A"), QStringLiteral("Wecker"), QString()}, settingsFor("tone"), 0.0);
-    Timing fromStart, fromAnswer;
+    Timing fromStart, fromAnswer, heard;
     for (auto _ : state) {
         if (Device::heardAfterOn(own.monitor, Clock::now() - std::chrono::milliseconds(200), 3000) < 0) {
             state.SkipWithError("not ringing");
@@ -375,17 +375,28 @@ void BM_SoundBackAfterServerRestart(benchmark::State& state) {
             break;
         }
         const Clock::time_point answered = Clock::now();
+        const double answerMs = std::chrono::duration<double, std::milli>(answered - started).count();
+        // A null sink nobody listens to renders two seconds ahead at a time,
+        // and a new stream waits for that block to end; a device does not.
+        // The ear, a low-latency recording, keeps the sink as quick as one.
         own.monitor.attach(own.server.address());
+        // The server takes the alarm's samples again ...
+        while (!(feedOf(service) && feedOf(service)->framesHandedOut() > 0) && msSince(answered) < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double taken = msSince(answered);
+        // ... and the sink's monitor hears them.
         const double ms = Device::heardAfterOn(own.monitor, answered, 5000);
-        if (ms < 0) {
+        if (ms < 0 || taken >= 5000) {
             state.SkipWithError("the alarm did not ring again");
             break;
         }
-        fromAnswer.add(ms);
-        fromStart.add(ms + std::chrono::duration<double, std::milli>(answered - started).count());
+        fromAnswer.add(taken);
+        fromStart.add(taken + answerMs);
+        heard.add(ms + answerMs);
     }
-    fromStart.report(state, "back_from_start", "back_from_start_worst_ms");
-    fromAnswer.report(state, "back_from_answer", "back_from_answer_worst_ms");
+    fromStart.report(state, "taken_from_start", "taken_from_start_worst_ms");
+    fromAnswer.report(state, "taken_from_answer", "taken_from_answer_worst_ms");
+    heard.report(state, "heard_from_start", "heard_from_start_worst_ms");
 }
 BENCHMARK(BM_SoundBackAfterServerRestart)->Iterations(5)->Unit(benchmark::kMillisecond);
 

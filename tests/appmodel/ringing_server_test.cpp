@@ -144,8 +144,8 @@ TEST(RingingServer, AnAlarmSilencedByItsServerRingsAgainWhenTheServerComes) {
         bool ownFile;
     } cases[] = {
         {"server starts after the alarm's failed attempt", false, false},
-        {"server killed while the tone rings, back 4 s later", true, false},
         {"server killed while an own file rings, back 4 s later", true, true},
+        {"server killed while the tone rings, back 4 s later", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -87,6 +87,7 @@ struct PulseAudio::Impl {
         PlaybackReport report;
         pa_stream* stream = nullptr;
         pa_operation* drain = nullptr;
+        bool started = false;
     };
 
     pa_threaded_mainloop* loop = nullptr;
@@ -506,6 +507,13 @@ struct PulseAudio::Impl {
             std::memset(static_cast<char*>(data) + got, 0, size - got);
             pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE);
             bytes -= size;
+            if (!p->started) {
+                // The server may ask for less at first than it waits for
+                // before it plays (seen: 37 ms asked, 50 ms awaited, two
+                // seconds of silence until it asked again): it plays now.
+                p->started = true;
+                unrefOp(pa_stream_trigger(s, nullptr, nullptr));
+            }
         }
     }
 
