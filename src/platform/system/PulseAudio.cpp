@@ -508,9 +508,9 @@ struct PulseAudio::Impl {
             pa_stream_write(s, data, size, nullptr, 0, PA_SEEK_RELATIVE);
             bytes -= size;
             if (!p->started) {
-                // The server may ask for less at first than it waits for
-                // before it plays (seen: 37 ms asked, 50 ms awaited, two
-                // seconds of silence until it asked again): it plays now.
+                // The first request can be smaller than what the server
+                // buffers before it starts (seen: 37 of 50 ms); an alarm
+                // does not wait for the rest.
                 p->started = true;
                 unrefOp(pa_stream_trigger(s, nullptr, nullptr));
             }
