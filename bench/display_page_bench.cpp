@@ -23,7 +23,7 @@
 #include "platform/TimeZoneWatcher.h"
 #include "platform/UserName.h"
 #include "platform/WidgetReload.h"
-#include "platform/system/FakeSoundPlayer.h"
+#include "../tests/FakeSoundPlayer.h"
 #include "settings/display/ClockDesignButton.h"
 #include "settings/display/ClockDesignPanel.h"
 #include "settings/display/DisplayPage.h"

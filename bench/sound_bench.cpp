@@ -5,8 +5,12 @@
 //
 // Samples go to a stand-in output that pulls like a sound server, so the
 // figures are the player's own on any machine, with or without a sound
-// device; where pulseaudio can run, the same again on QAudioSink and a null
-// sink of a server started here ("device" in the name).
+// device; where pulseaudio can run, the same again on our own stream into a
+// null sink of a server started here ("device" in the name), heard at the
+// sink's monitor. There too: play and stop with the server frozen, the
+// sound back after the decoder was held behind and after the server
+// restarted, the quit with a frozen server, the memory of a ringing alarm,
+// and what waiting for a missing server costs its thread.
 //
 // The tick asks the sound server's state every fifth second: that stays far
 // below its budget too.
@@ -14,8 +18,11 @@
 
 #include "../tests/GeneratedSound.h"
 #include "../tests/NullSinkServer.h"
+#include "../tests/SinkMonitor.h"
+#include "appmodel/AlertCenter.h"
+#include "platform/system/AudioStream.h"
 #include "BenchMain.h"
-#include "platform/system/FakeSoundOutput.h"
+#include "../tests/FakeSoundOutput.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"
@@ -26,7 +33,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
+#include <QDir>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -125,40 +137,75 @@ SoundFeed* feedOf(const AudioService& service) {
     return player ? player->feed() : nullptr;
 }
 
-// As above on the real output: the first samples count once QAudioSink has
-// pulled them; "closed" is the time from stop until the sink has stopped on
-// its own thread.
+// The program's connection to the shared null-sink server, and an ear at
+// its sink's monitor.
+struct Device {
+    bool ready = false;
+    test::SinkMonitor monitor;
+    Device() {
+        if (!test::NullSinkServer::instance().running()) return;
+        monitor.attach(test::NullSinkServer::instance().address());
+        const Clock::time_point t0 = Clock::now();
+        while ((!PulseAudio::shared().isConnected() || !monitor.recording()) && msSince(t0) < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ready = PulseAudio::shared().isConnected() && monitor.recording();
+    }
+    static Device& instance() {
+        static Device device;
+        return device;
+    }
+    // Waits, with the event loop running, until the monitor heard sound
+    // after `since`; the milliseconds from `since`, or -1.
+    double heardAfter(Clock::time_point since, double limitMs) { return heardAfterOn(monitor, since, limitMs); }
+    static double heardAfterOn(const test::SinkMonitor& ear, Clock::time_point since, double limitMs) {
+        // Counted when the ear reports it: its own 10 ms of recording and
+        // the server's latency are included, never left out.
+        while (!ear.loudSince(since) && msSince(since) < limitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return ear.loudSince(since) ? msSince(since) : -1.0;
+    }
+    void quietFor(double ms) {
+        const Clock::time_point t0 = Clock::now();
+        while (msSince(monitor.lastLoud()) < ms && msSince(t0) < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+// As above on the real output, without a fade: the first samples count once
+// the sink's monitor hears them; "closed" is the time from stop until the
+// stream is closed on the server's thread.
 void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
-    const SoundSettings s = settingsFor(which);
+    SoundSettings s = settingsFor(which);
     if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
         state.SkipWithError("sound missing");
         return;
     }
-    // Started before Qt first looks for sound devices: nothing before this
-    // touches them.
-    if (!test::NullSinkServer::instance().running()) {
+    s.volume = 100;
+    Device& device = Device::instance();
+    if (!device.ready) {
         state.SkipWithError("pulseaudio cannot start");
         return;
     }
-    AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), nullptr);
+    AudioService service;
     Timing play, stop, first, closed;
     for (auto _ : state) {
+        device.quietFor(100);
         const Clock::time_point t0 = Clock::now();
-        service.play(AudioChannel::alarm, s, QStringLiteral("bench"), 5.0);
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
         const double p = msSince(t0);
-        SoundFeed* feed = feedOf(service);
-        if (!feed || service.lastWarning()) {
+        if (!feedOf(service) || service.lastWarning()) {
             state.SkipWithError("did not play");
             return;
         }
-        while (feed->framesHandedOut() == 0 && msSince(t0) < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        const double f = msSince(t0);
+        const double f = device.heardAfter(t0, 2000);
+        if (f < 0) {
+            state.SkipWithError("nothing heard at the sink");
+            return;
+        }
         const Clock::time_point t1 = Clock::now();
         service.stop(AudioChannel::alarm);
         const double st = msSince(t1);
-        // The sink closes on the audio thread: silent from then on at the latest.
-        while (DeviceSoundOutput::openSinks() > 0 && msSince(t1) < 2000) std::this_thread::yield();
+        while (PulseAudio::shared().openPlaybacks() > 0 && msSince(t1) < 2000) std::this_thread::yield();
         closed.add(msSince(t1));
         play.add(p);
         stop.add(st);
@@ -167,7 +214,7 @@ void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
     }
     play.report(state, "play", "play_worst_ms");
     stop.report(state, "stop", "stop_worst_ms");
-    first.report(state, "first_samples", "first_worst_ms");
+    first.report(state, "first_heard", "first_heard_worst_ms");
     closed.report(state, "closed", "closed_worst_ms");
 }
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, tone, "tone")->Iterations(30)->Unit(benchmark::kMillisecond);
@@ -176,6 +223,242 @@ BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_4min, "mp3-4min")->Iterations(30)-
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, mp3_30min, "mp3-30min")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, m4a_30min, "m4a-30min")->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayAndStopOnDevice, wav_450mb, "wav-450mb")->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// A server of this measure's own, the program's connection to it, and an
+// ear at its sink.
+struct OwnServer {
+    test::PulseServer server;
+    std::unique_ptr<PulseAudio> pulse;
+    test::SinkMonitor monitor;
+    bool start() {
+        if (!server.start(true)) return false;
+        if (!pulse) pulse = std::make_unique<PulseAudio>(server.address());
+        monitor.attach(server.address());
+        const Clock::time_point t0 = Clock::now();
+        while ((!pulse->isConnected() || !monitor.recording()) && msSince(t0) < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return pulse->isConnected() && monitor.recording();
+    }
+    std::unique_ptr<StreamingSoundPlayerFactory> factory() {
+        return std::make_unique<StreamingSoundPlayerFactory>(
+            [p = pulse.get()] { return std::make_unique<PulseSoundOutput>(*p); });
+    }
+    void freeze(bool frozen) { ::kill(pid_t(server.pid()), frozen ? SIGSTOP : SIGCONT); }
+};
+
+// Play and stop on the UI thread while the server is frozen (SIGSTOP), as
+// a server stuck in a swap storm or a debugger is; then what the quit
+// costs: the model's shutdown and the end of the connection, the work left
+// when the event loop has ended.
+void BM_PlayAndStopWithFrozenServer(benchmark::State& state) {
+    OwnServer own;
+    if (!own.start()) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    auto service = std::make_unique<AudioService>(own.factory(), own.pulse.get());
+    const SoundSettings s = settingsFor("mp3-4min");
+    service->play(AudioChannel::alarm, s, QStringLiteral("bench"));
+    own.freeze(true);
+    Timing play, stop;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        service->play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        play.add(msSince(t0));
+        const Clock::time_point t1 = Clock::now();
+        service->stop(AudioChannel::alarm);
+        stop.add(msSince(t1));
+        QCoreApplication::processEvents();
+    }
+    service->play(AudioChannel::alarm, s, QStringLiteral("bench"));
+    const Clock::time_point q = Clock::now();
+    service.reset();
+    own.pulse.reset();
+    state.counters["quit_ms"] = msSince(q);
+    own.freeze(false);
+    play.report(state, "play", "play_worst_ms");
+    stop.report(state, "stop", "stop_worst_ms");
+}
+BENCHMARK(BM_PlayAndStopWithFrozenServer)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+std::atomic<int> g_readDelayMs{0};
+std::atomic<Clock::rep> g_lastSlowRead{0};
+std::atomic<Clock::rep> g_caughtUp{0};
+void slowRead() {
+    if (const int ms = g_readDelayMs.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        g_lastSlowRead = Clock::now().time_since_epoch().count();
+    } else if (g_lastSlowRead.load() != 0 && g_caughtUp.load() == 0) {
+        g_caughtUp = Clock::now().time_since_epoch().count();
+    }
+}
+
+// The decoder's reads held 1.5 s each for five seconds, so the sink hears
+// silence: the time from the first quick read after them until the sound is
+// heard again.
+void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
+    OwnServer own;
+    if (!own.start()) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    const QString path = folder().filePath(QStringLiteral("aufholen.wav"));
+    test::SoundRecipe recipe;
+    recipe.sampleRate = 48000;
+    recipe.channels = 2;
+    recipe.seconds = 300;
+    recipe.sample = [](int64_t frame, int) { return int16_t(std::lround(12000.0 * std::sin(double(frame) * 0.05))); };
+    if (!test::writeSound(path, recipe)) {
+        state.SkipWithError("no sound");
+        return;
+    }
+    SoundSettings s;
+    s.source = SoundSource::customFile;
+    s.customFilePath = path;
+    s.volume = 100;
+    AudioService service(own.factory(), own.pulse.get());
+    AudioStream::setFileReadHook(&slowRead);
+    Timing back;
+    for (auto _ : state) {
+        g_lastSlowRead = g_caughtUp = 0;
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        if (own.monitor.lastLoud() < Clock::now() - std::chrono::seconds(1) &&
+            Device::heardAfterOn(own.monitor, Clock::now(), 3000) < 0) {
+            state.SkipWithError("not heard");
+            break;
+        }
+        g_readDelayMs = 1500;
+        const Clock::time_point held = Clock::now();
+        while (msSince(held) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        g_readDelayMs = 0;
+        while (g_caughtUp.load() == 0 && msSince(held) < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const Clock::time_point caughtUp{Clock::duration(g_caughtUp.load())};
+        const double ms = Device::heardAfterOn(own.monitor, caughtUp, 3000);
+        if (ms < 0) {
+            state.SkipWithError("the sound did not come back");
+            break;
+        }
+        back.add(ms);
+        service.stop(AudioChannel::alarm);
+    }
+    AudioStream::setFileReadHook(nullptr);
+    back.report(state, "back", "back_worst_ms");
+}
+BENCHMARK(BM_SoundBackAfterDecoderCatchesUp)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// An alarm rings; its server is killed and started again: the time until
+// the server takes the alarm's samples again, counted from the new server's
+// start and from its first answer, and until the sink's monitor hears them.
+void BM_SoundBackAfterServerRestart(benchmark::State& state) {
+    OwnServer own;
+    if (!own.start()) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    AudioService service(own.factory(), own.pulse.get());
+    AlertCenter alerts(service);
+    alerts.raise(AlertItem{QStringLiteral("A"), QStringLiteral("Wecker"), QString()}, settingsFor("tone"), 0.0);
+    Timing fromStart, fromAnswer, heard;
+    for (auto _ : state) {
+        if (Device::heardAfterOn(own.monitor, Clock::now() - std::chrono::milliseconds(200), 3000) < 0) {
+            state.SkipWithError("not ringing");
+            break;
+        }
+        own.server.stop();
+        const Clock::time_point gone = Clock::now();
+        while (!service.playFailure(AudioChannel::alarm) && msSince(gone) < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (msSince(gone) < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const Clock::time_point started = Clock::now();
+        if (!own.server.start(true)) {
+            state.SkipWithError("no restart");
+            break;
+        }
+        const Clock::time_point answered = Clock::now();
+        const double answerMs = std::chrono::duration<double, std::milli>(answered - started).count();
+        // A null sink nobody listens to renders two seconds ahead at a time,
+        // and a new stream waits for that block to end; a device does not.
+        // The ear, a low-latency recording, keeps the sink as quick as one.
+        own.monitor.attach(own.server.address());
+        // The server takes the alarm's samples again ...
+        while (!(feedOf(service) && feedOf(service)->framesHandedOut() > 0) && msSince(answered) < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        const double taken = msSince(answered);
+        // ... and the sink's monitor hears them.
+        const double ms = Device::heardAfterOn(own.monitor, answered, 5000);
+        if (ms < 0 || taken >= 5000) {
+            state.SkipWithError("the alarm did not ring again");
+            break;
+        }
+        fromAnswer.add(taken);
+        fromStart.add(taken + answerMs);
+        heard.add(ms + answerMs);
+    }
+    fromStart.report(state, "taken_from_start", "taken_from_start_worst_ms");
+    fromAnswer.report(state, "taken_from_answer", "taken_from_answer_worst_ms");
+    heard.report(state, "heard_from_start", "heard_from_start_worst_ms");
+}
+BENCHMARK(BM_SoundBackAfterServerRestart)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// What the resident size does while an alarm rings on the real output, in
+// real time; the 30 minutes themselves are measured through the stand-in
+// output below, as fast as the file decodes.
+void BM_RingingMemoryOnDevice(benchmark::State& state) {
+    Device& device = Device::instance();
+    if (!device.ready) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    const SoundSettings s = settingsFor("mp3-30min");
+    AudioService service;
+    long growth = 0;
+    for (auto _ : state) {
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        const long before = residentKb();
+        const Clock::time_point t0 = Clock::now();
+        while (msSince(t0) < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            growth = std::max(growth, residentKb() - before);
+        }
+        service.stop(AudioChannel::alarm);
+    }
+    state.counters["growth_60s_MB"] = double(growth) / 1024;
+}
+BENCHMARK(BM_RingingMemoryOnDevice)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The connection's own thread, in nanoseconds on the processor, from the
+// scheduler's account of it.
+long long pulseThreadNs() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "corvane-pulse") continue;
+        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (!stat.open(QIODevice::ReadOnly)) return -1;
+        return stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// No server at all for 90 seconds (as on a machine without sound, or before
+// the session's server starts): what the connection's thread costs while it
+// waits, in per cent of one core.
+void BM_WaitingForAServer(benchmark::State& state) {
+    for (auto _ : state) {
+        test::PulseServer nobody;  // never started
+        PulseAudio pulse(nobody.address());
+        const Clock::time_point t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long long start = pulseThreadNs();
+        const Clock::time_point t1 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(90));
+        const long long used = pulseThreadNs() - start;
+        const double wall = std::chrono::duration<double, std::nano>(Clock::now() - t1).count();
+        state.counters["thread_cpu_pct"] = 100.0 * double(used) / wall;
+        benchmark::DoNotOptimize(t0);
+    }
+}
+BENCHMARK(BM_WaitingForAServer)->Iterations(1)->Unit(benchmark::kSecond);
 
 // UI-thread time of play and of stop (with a fade, as an alarm starts), and
 // the time from play until the first samples can be handed to the output.

@@ -16,7 +16,7 @@
 #include "platform/TimeZoneWatcher.h"
 #include "platform/UserName.h"
 #include "platform/WidgetReload.h"
-#include "platform/system/FakeSoundPlayer.h"
+#include "../tests/FakeSoundPlayer.h"
 
 #include "BenchStubs.h"
 

@@ -8,8 +8,8 @@
 
 namespace corvane::test {
 
-// Qt connects to the sound server once and keeps the connection, so the
-// server must be there, and named in PULSE_SERVER, before Qt first looks.
+// The program's one connection reads PULSE_SERVER when it is made, so the
+// server must be named there before anything plays.
 class NullSinkServer {
 public:
     static NullSinkServer& instance() {
@@ -17,6 +17,7 @@ public:
         return server;
     }
     bool running() const { return running_; }
+    std::string address() const { return server_.address(); }
 
 private:
     NullSinkServer() {

@@ -63,6 +63,9 @@ public:
         }
     }
 
+    // Its process, to freeze and thaw; 0 while it does not run.
+    qint64 pid() const { return process_.processId(); }
+
     // Runs pactl against this server; true when it succeeded.
     bool pactl(const QStringList& args) {
         QProcess tool;

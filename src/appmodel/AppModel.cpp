@@ -26,7 +26,6 @@ namespace corvane {
 
 namespace {
 
-constexpr AudioChannel kAlarm = AudioChannel::alarm;
 constexpr AudioChannel kPreview = AudioChannel::preview;
 
 // The whole seconds a countdown reading shows, as formatDuration counts them.
@@ -158,7 +157,14 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
         m_appearance.get(), &SystemAppearance::appearanceChanged, this, [this](bool) { appearanceChanged(); },
         Qt::QueuedConnection);
     connect(m_zoneWatcher.get(), &TimeZoneWatcher::zoneChanged, this, &AppModel::followZoneChange);
-    connect(m_audio.get(), &AudioService::alarmOwnerChanged, this, &AppModel::alarmChannelOwnerChanged);
+    m_alertCenter = std::make_unique<AlertCenter>(*m_audio);
+    connect(m_alertCenter.get(), &AlertCenter::alertsChanged, this, &AppModel::alertsChanged);
+    connect(m_alertCenter.get(), &AlertCenter::radioFallbackAlertsChanged, this, &AppModel::radioFallbackAlertsChanged);
+    // A server that comes or goes is shown at once, not at the next check.
+    connect(m_audio.get(), &AudioService::outputStateChanged, this, [this] {
+        store(m_systemAudioState, m_audio->outputState(), &AppModel::systemAudioSilentChanged);
+    });
+    connect(m_audio.get(), &AudioService::fellBack, this, &AppModel::previewFellBack);
 
     // Deleting unreferenced media is only safe when the settings name every
     // file the user relies on.
@@ -321,7 +327,7 @@ void AppModel::shutdown() {
     }
     for (StopwatchService& s : m_stopwatches) s.reset();
 
-    stopAlarmChannel();
+    m_alertCenter->silence();
     m_audio->stop(kPreview);
 
     // A refresh still waiting would otherwise never reach the widget, nor
@@ -520,37 +526,6 @@ void AppModel::setCountdownDuration(int index, DurationComponent component, qint
 // ---------------------------------------------------------------------------
 // Alerts
 
-void AppModel::playAlertSound(const QString& alertID, const SoundSettings& sound, double fadeSeconds) {
-    ++m_changingAlarmChannel;
-    m_audio->stop(kPreview);
-    m_audio->play(kAlarm, sound, alertID, fadeSeconds);
-    --m_changingAlarmChannel;
-    m_lastAlarmOwner = m_audio->alarmOwner();
-    noteSilentAlert(alertID);
-}
-
-// An alert whose sound could not start at all says so; else the user would
-// only learn of it by missing the alarm.
-void AppModel::noteSilentAlert(const QString& alertID) {
-    const std::optional<QString>& why = m_audio->playFailure(kAlarm);
-    if (!why) return;
-    const auto alert =
-        std::find_if(m_alerts.begin(), m_alerts.end(), [&](const AlertItem& a) { return a.id == alertID; });
-    if (alert == m_alerts.end()) return;
-    const QString line = tr("Ton kann nicht abgespielt werden: %1.").arg(*why);
-    // Ringing again after another alert ended may fail for the same reason.
-    if (alert->subtitle.split(QLatin1Char('\n')).contains(line)) return;
-    alert->subtitle += QLatin1Char('\n') + line;
-    Q_EMIT alertsChanged();
-}
-
-void AppModel::stopAlarmChannel() {
-    ++m_changingAlarmChannel;
-    m_audio->stop(kAlarm);
-    --m_changingAlarmChannel;
-    m_lastAlarmOwner.reset();
-}
-
 void AppModel::fireAlarm(int number, const AlarmSettings& alarm, const QDateTime& now,
                          const QDateTime& scheduled) {
     const qint64 late = (now.toMSecsSinceEpoch() - scheduled.toMSecsSinceEpoch()) / 60000;  // toward zero
@@ -582,11 +557,7 @@ void AppModel::fireAlarm(int number, const AlarmSettings& alarm, const QDateTime
                               .arg(number)
                               .arg(QString::asprintf("%02d:%02d", int(alarm.hour), int(alarm.minute)));
     const QString id = newUuidText();
-    m_alerts.push_back(AlertItem{id, title, subtitle});
-    if (sound) m_alertSounds[id] = *sound;
-    Q_EMIT alertsChanged();
-
-    if (sound) playAlertSound(id, *sound, double(alarm.fadeSeconds));
+    m_alertCenter->raise(AlertItem{id, title, subtitle}, sound, double(alarm.fadeSeconds));
     Q_EMIT alertRaised();
 
     if (radioStarted) m_radioWatches.push_back(RadioWatch{id, alarm.sound, now, std::nullopt, 0});
@@ -600,10 +571,7 @@ void AppModel::countdownFinished(int index) {
                                  .arg(m_hmFormatter->format(m_clock->now()));
     const QString id = newUuidText();
     const SoundSettings sound = countdownSettings(index).sound;
-    m_alerts.push_back(AlertItem{id, title, subtitle});
-    m_alertSounds[id] = sound;
-    Q_EMIT alertsChanged();
-    playAlertSound(id, sound, 0.0);
+    m_alertCenter->raise(AlertItem{id, title, subtitle}, sound, 0.0);
     Q_EMIT alertRaised();
 }
 
@@ -612,11 +580,8 @@ void AppModel::checkRadioWatches(const QDateTime& now) {
     // Undetermined counts as silence: only a radio we can hear is awake.
     const bool playing = Sonvela::isRadioPlaying().value_or(false);
     std::vector<RadioWatch> kept;
-    bool fellBack = false;
     for (RadioWatch& watch : m_radioWatches) {
-        const bool open = std::any_of(m_alerts.begin(), m_alerts.end(),
-                                      [&](const AlertItem& a) { return a.id == watch.alertID; });
-        if (!open) continue;
+        if (!m_alertCenter->isOpen(watch.alertID)) continue;
         if (playing) {
             watch.lastHeard = now;
             if (++watch.heardSeconds >= kRadioHeardChecks) continue;
@@ -625,63 +590,15 @@ void AppModel::checkRadioWatches(const QDateTime& now) {
         }
         const QDateTime& reference = watch.lastHeard ? *watch.lastHeard : watch.started;
         if (double(reference.msecsTo(now)) / 1000.0 >= kRadioSilenceLimit) {
-            m_alertSounds[watch.alertID] = watch.sound;
-            playAlertSound(watch.alertID, watch.sound, kRadioFallbackFade);
-            m_radioFallbackAlerts.insert(watch.alertID);
-            fellBack = true;
+            m_alertCenter->ringInsteadOfRadio(watch.alertID, watch.sound, kRadioFallbackFade);
             continue;
         }
         kept.push_back(std::move(watch));
     }
     m_radioWatches = std::move(kept);
-    if (fellBack) Q_EMIT radioFallbackAlertsChanged();
 }
 
-void AppModel::dismissAlert(const QString& id) {
-    const bool owned = m_audio->isOwner(kAlarm, id);
-    if (owned) stopAlarmChannel();
-
-    const auto removed =
-        std::remove_if(m_alerts.begin(), m_alerts.end(), [&](const AlertItem& a) { return a.id == id; });
-    const bool hadAlert = removed != m_alerts.end();
-    m_alerts.erase(removed, m_alerts.end());
-    m_alertSounds.erase(id);
-    const bool hadFallback = m_radioFallbackAlerts.remove(id);
-    if (hadAlert) Q_EMIT alertsChanged();
-    if (hadFallback) Q_EMIT radioFallbackAlertsChanged();
-
-    if (owned && !m_alerts.empty()) ringNewestLoopingAlert(QString());
-}
-
-// An open alarm must not go quiet: when the channel empties while alerts
-// stay open, the newest of them whose sound loops rings again. A newer alert
-// that is waiting for the radio keeps the channel free.
-void AppModel::ringNewestLoopingAlert(const QString& except) {
-    for (auto it = m_alerts.rbegin(); it != m_alerts.rend(); ++it) {
-        const auto sound = m_alertSounds.find(it->id);
-        if (sound == m_alertSounds.end()) return;
-        if (!sound->second.loop || it->id == except) continue;
-        playAlertSound(it->id, sound->second, 0.0);
-        return;
-    }
-}
-
-void AppModel::alarmChannelOwnerChanged() {
-    const std::optional<QString> owner = m_audio->alarmOwner();
-    if (m_changingAlarmChannel > 0 || m_shuttingDown) {
-        m_lastAlarmOwner = owner;
-        return;
-    }
-    const std::optional<QString> previous = std::exchange(m_lastAlarmOwner, owner);
-    // The output failed while ringing and not even the built-in tone took over.
-    if (!owner && previous) noteSilentAlert(*previous);
-    // A looping sound that ended by itself failed; ringing it again would
-    // only fail again. One that never started is a refusal like one from
-    // play(): ringing the next alert would be refused too, and that one's
-    // refusal would ring this one again.
-    if (!owner && previous && !m_alerts.empty() && !m_audio->startRefused(kAlarm))
-        ringNewestLoopingAlert(*previous);
-}
+void AppModel::dismissAlert(const QString& id) { m_alertCenter->dismiss(id); }
 
 // ---------------------------------------------------------------------------
 // Theme and widget
@@ -783,7 +700,7 @@ void AppModel::updatePowerActivity() {
                                     [](const AlarmSettings& a) { return a.isEnabled; }) ||
                         std::any_of(m_countdownStates.begin(), m_countdownStates.end(),
                                     [](CountdownState s) { return s == CountdownState::running; }) ||
-                        !m_alerts.empty();
+                        !alerts().empty();
     if (needed && !m_powerActivity) {
         m_inhibitor->acquire(tr("Wecker oder Timer aktiv – die Uhr muss pünktlich klingeln"));
         m_powerActivity = true;

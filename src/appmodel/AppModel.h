@@ -37,6 +37,7 @@
 #include "model/WorldCity.h"
 #include "model/WidgetSnapshot.h"
 #include "platform/FileChooser.h"
+#include "appmodel/AlertCenter.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -62,15 +63,6 @@ class TimeZoneWatcher;
 class UrlSchemeHandler;
 class WidgetReloader;
 struct AccountNames;
-
-// An open alert: shown over the clocks until the user ends it.
-struct AlertItem {
-    QString id;  // upper-case UUID, also the owner of its sound on the alarm channel
-    QString title;
-    QString subtitle;
-
-    bool operator==(const AlertItem&) const = default;
-};
 
 // A sound the settings pages can edit: an alarm's or a countdown's.
 struct SoundSlot {
@@ -112,7 +104,7 @@ struct AppModelDeps {
     // Sound: with a factory, AudioService plays through it and asks
     // `audioOutput` (may stay null) whether the output is silent.
     std::unique_ptr<SoundPlayerFactory> soundFactory;
-    const AudioOutputStatus* audioOutput = nullptr;
+    AudioOutputStatus* audioOutput = nullptr;
     // The radio link's seams; not owned, must outlive the model.
     UrlSchemeHandler* radioSchemeHandler = nullptr;
     ProcessFinder* radioProcesses = nullptr;
@@ -206,8 +198,8 @@ public:
     IntBinding countdownDurationBinding(int index, DurationComponent component);
 
     // --- Alerts ---------------------------------------------------------------
-    const std::vector<AlertItem>& alerts() const { return m_alerts; }
-    const QSet<QString>& radioFallbackAlerts() const { return m_radioFallbackAlerts; }
+    const std::vector<AlertItem>& alerts() const { return m_alertCenter->alerts(); }
+    const QSet<QString>& radioFallbackAlerts() const { return m_alertCenter->radioFallbackAlerts(); }
     void fireAlarm(int number, const AlarmSettings& alarm, const QDateTime& now, const QDateTime& scheduled);
     void countdownFinished(int index);
     void checkRadioWatches(const QDateTime& now);
@@ -512,13 +504,10 @@ private:
     QString greetingName() const;
     double stopwatchElapsed(int index) const;
     const CountdownSettings& countdownSettings(int index) const;
-    void playAlertSound(const QString& alertID, const SoundSettings& sound, double fadeSeconds);
-    void stopAlarmChannel();
-    void alarmChannelOwnerChanged();
-    void noteSilentAlert(const QString& alertID);
-    void ringNewestLoopingAlert(const QString& except);
     void rebuildZoneFormatters();
     void followZoneChange();
+    void previewFellBack(AudioChannel channel);
+    void setPreviewProblem(std::optional<std::pair<QString, QString>> problem);
     // Edits the first clock with that id; false when there is none.
     template <typename Edit>
     bool editClock(const QString& clockID, Edit&& edit) {
@@ -550,6 +539,7 @@ private:
 
     std::unique_ptr<SettingsService> m_settingsService;
     std::unique_ptr<AudioService> m_audio;
+    std::unique_ptr<AlertCenter> m_alertCenter;
     AlarmService m_alarmService;
     std::array<CountdownService, 2> m_countdowns;
     std::array<StopwatchService, 2> m_stopwatches;
@@ -577,7 +567,6 @@ private:
     QString m_activeAlarmsText;
     ThemeColors m_theme = ThemeColors::defaultPalette();
     DuskResult m_lastDusk;
-    std::vector<AlertItem> m_alerts;
     std::optional<QString> m_highlightedClockID;
     std::array<CountdownState, 2> m_countdownStates{CountdownState::idle, CountdownState::idle};
     std::array<QString, 2> m_countdownTexts;
@@ -594,6 +583,8 @@ private:
     bool m_userChangePending = false;
     // The slot identifier of the last test that failed, and why.
     std::optional<std::pair<QString, QString>> m_previewProblem;
+    // The slot identifier of the last test started.
+    QString m_previewSlot;
     QString m_customBackgroundHex;
     std::optional<QString> m_backgroundHexError;
     QString m_latitudeText;
@@ -606,10 +597,8 @@ private:
     std::map<QByteArray, QString> m_zoneNames;
     QDateTime m_lastWidgetThemeUpdate;  // invalid: never
     std::vector<RadioWatch> m_radioWatches;
-    QSet<QString> m_radioFallbackAlerts;
     bool m_powerActivity = false;
     OutputState m_systemAudioState = OutputState::audible;
-    std::map<QString, SoundSettings> m_alertSounds;
     std::array<bool, 2> m_countdownStopped{false, false};
     TickRate m_rate = TickRate::second;
 
@@ -623,10 +612,6 @@ private:
     // The alarm scan works on this copy: firing a one-time alarm rewrites the
     // settings in the middle of it. Kept to reuse its storage.
     std::vector<AlarmSettings> m_alarmScan;
-    // While the model itself starts or stops a sound, an emptied alarm channel
-    // is not a sound that ended.
-    int m_changingAlarmChannel = 0;
-    std::optional<QString> m_lastAlarmOwner;
     mutable std::optional<QString> m_givenName;
     // Built on the first lookup: the catalogue is loaded on first use too.
     mutable std::unique_ptr<CityLookup> m_cityLookup;

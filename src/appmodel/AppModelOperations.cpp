@@ -422,6 +422,7 @@ void AppModel::previewSound(const SoundSlot& slot) {
     const SoundSettings* s = sound(slot);
     if (!s) return;
     const SoundSettings copy = *s;  // the service may outlive this settings value
+    m_previewSlot = id;
     m_audio->play(kPreview, copy, id, 0.0);
 
     // Without this the button would only fail to turn into "Stopp", or the
@@ -430,6 +431,18 @@ void AppModel::previewSound(const SoundSlot& slot) {
     const std::optional<QString>& warning = m_audio->lastWarning();
     if (warning && (!m_audio->isOwner(kPreview, id) || warning != AudioService::fallbackWarning(copy)))
         problem.emplace(id, *warning);
+    setPreviewProblem(std::move(problem));
+}
+
+// The test's sound failed part-way or was turned down after it started: the
+// editor says why then, not only at the start.
+void AppModel::previewFellBack(AudioChannel channel) {
+    const std::optional<QString>& warning = m_audio->lastWarning();
+    if (channel != kPreview || !warning || m_previewSlot.isEmpty()) return;
+    setPreviewProblem(std::make_pair(m_previewSlot, *warning));
+}
+
+void AppModel::setPreviewProblem(std::optional<std::pair<QString, QString>> problem) {
     if (problem == m_previewProblem) return;
     m_previewProblem = std::move(problem);
     Q_EMIT previewProblemChanged();

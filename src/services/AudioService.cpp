@@ -17,13 +17,20 @@
 namespace corvane {
 namespace {
 
-QString noOutput() { return tr("Audioausgabe nicht möglich."); }
+QString genericReason() { return tr("Audioausgabe nicht möglich"); }
+
+// Why nothing sounds, with the output's reason where it gave one.
+QString noOutput(const QString& reason) {
+    if (reason.isEmpty() || reason == genericReason()) return tr("Audioausgabe nicht möglich.");
+    return tr("Audioausgabe nicht möglich: %1.").arg(reason);
+}
 
 // The built-in tone could not sound either. Why the chosen sound was
 // replaced still comes first: it is what the user can mend.
-QString noOutputAfter(const std::optional<QString>& reason) {
-    if (!reason) return noOutput();
-    return tr("%1 Auch der Standardalarm kann nicht abgespielt werden: Audioausgabe nicht möglich.").arg(*reason);
+QString noOutputAfter(const std::optional<QString>& warning, const QString& reason) {
+    if (!warning) return noOutput(reason);
+    return tr("%1 Auch der Standardalarm kann nicht abgespielt werden: %2.")
+        .arg(*warning, reason.isEmpty() ? genericReason() : reason);
 }
 
 }  // namespace
@@ -31,11 +38,20 @@ QString noOutputAfter(const std::optional<QString>& reason) {
 AudioService::AudioService(QObject* parent)
     : AudioService(std::make_unique<StreamingSoundPlayerFactory>(), &PulseAudio::shared(), parent) {}
 
-AudioService::AudioService(std::unique_ptr<SoundPlayerFactory> factory, const AudioOutputStatus* output,
+AudioService::AudioService(std::unique_ptr<SoundPlayerFactory> factory, AudioOutputStatus* output,
                            QObject* parent)
-    : QObject(parent), factory_(std::move(factory)), output_(output) {}
+    : QObject(parent), factory_(std::move(factory)), output_(output) {
+    // Told on the server's thread; posted, it arrives on ours. A posted call
+    // to an object that is gone is dropped, and unwatch() below returns only
+    // once no call is under way.
+    if (output_)
+        watcher_ = output_->watch([this] {
+            QMetaObject::invokeMethod(this, [this] { Q_EMIT outputStateChanged(); }, Qt::QueuedConnection);
+        });
+}
 
 AudioService::~AudioService() {
+    if (output_) output_->unwatch(watcher_);
     for (auto& [channel, playback] : current_) {
         detach(playback);
         playback.player->stop();
@@ -154,7 +170,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     MadePlayer made = makePlayer(sound);
     if (!made.player) {
         playFailure_[slot(channel)] = outputFailure(nullptr);
-        setLastWarning(noOutputAfter(made.warning));
+        setLastWarning(noOutputAfter(made.warning, *playFailure_[slot(channel)]));
         setOwner(channel, std::nullopt);
         return;
     }
@@ -214,21 +230,36 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     }
 
     const QString reason = tr("Audiodatei fehlerhaft (%1) – Standardalarm wird verwendet.").arg(asClause(*failure));
-    setLastWarning(reason);
+    ringTone(channel, std::move(ended), reason, reason, false);
+}
+
+// The chosen sound could not go on: the built-in tone takes over, once.
+// `warning` says so while it plays; `before` is what comes before the
+// tone's own failure, should it fail too.
+void AudioService::ringTone(AudioChannel channel, Playback ended, const QString& warning,
+                            const std::optional<QString>& before, bool late) {
+    setLastWarning(warning);
     std::unique_ptr<SoundPlayer> tone = makeTonePlayer(ended.sound.loop);
     if (!tone) {
         playFailure_[slot(channel)] = outputFailure(nullptr);
-        setLastWarning(noOutputAfter(reason));
+        setLastWarning(noOutputAfter(before, *playFailure_[slot(channel)]));
+        startRefused_[slot(channel)] = late;
         setOwner(channel, std::nullopt);
+        Q_EMIT fellBack(channel);
         return;
     }
     tone->setVolume(targetVolume(ended.sound));
-    Playback fallback{std::move(tone), ended.owner, true, ended.sound, 0, reason};
+    Playback fallback{std::move(tone), ended.owner, true, ended.sound, 0, before};
     attach(fallback);
     SoundPlayer* player = fallback.player.get();
     current_[channel] = std::move(fallback);
     setOwner(channel, ended.owner);
-    if (!player->play()) dropRefused(current_.find(channel), false);
+    if (!player->play()) {
+        // Refused at once: as silent as the sound it stands in for.
+        dropRefused(current_.find(channel), late);
+        return;
+    }
+    Q_EMIT fellBack(channel);
 }
 
 // The output turned the sound down only after play() had returned: the same
@@ -243,10 +274,20 @@ void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it, bo
     Playback refused = std::move(it->second);
     current_.erase(it);
     detach(refused);
-    playFailure_[slot(channel)] = outputFailure(refused.player.get());
-    setLastWarning(noOutputAfter(refused.warning));
+    const QString reason = outputFailure(refused.player.get());
+    // A sound the server lost on the way may still go as the tone; the tone
+    // itself is not tried twice, so two sounds never take turns.
+    if (!refused.isFallback) {
+        const std::optional<QString> before = refused.warning;
+        ringTone(channel, std::move(refused),
+                 tr("Ton kann nicht abgespielt werden (%1) – Standardalarm wird verwendet.").arg(reason), before, late);
+        return;
+    }
+    playFailure_[slot(channel)] = reason;
+    setLastWarning(noOutputAfter(refused.warning, reason));
     startRefused_[slot(channel)] = late;
     setOwner(channel, std::nullopt);
+    Q_EMIT fellBack(channel);
 }
 
 // --- observed fields --------------------------------------------------------

@@ -31,8 +31,9 @@ public:
     // Plays through FFmpeg and the default audio output; asks the sound
     // server whether the output is silent.
     explicit AudioService(QObject* parent = nullptr);
-    // `output` may be null (nothing is ever silent) and must outlive us.
-    AudioService(std::unique_ptr<SoundPlayerFactory> factory, const AudioOutputStatus* output,
+    // `output` may be null (nothing is ever silent) and must outlive us; it
+    // is watched for changes.
+    AudioService(std::unique_ptr<SoundPlayerFactory> factory, AudioOutputStatus* output,
                  QObject* parent = nullptr);
     ~AudioService() override;
 
@@ -95,6 +96,12 @@ Q_SIGNALS:
     void alarmOwnerChanged();
     void previewOwnerChanged();
     void lastWarningChanged();
+    // The channel's sound could not go on and the built-in tone took over,
+    // or not even that could sound: lastWarning says which, part-way as at
+    // a start.
+    void fellBack(AudioChannel channel);
+    // outputState() changed: a server came or went, a device, the mute.
+    void outputStateChanged();
 
 private:
     struct Playback {
@@ -114,6 +121,8 @@ private:
     // The output would not play `it`'s sound: the channel falls silent and
     // keeps why; `late` when the refusal came after play() had returned.
     void dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late);
+    void ringTone(AudioChannel channel, Playback ended, const QString& warning, const std::optional<QString>& before,
+                  bool late);
     std::map<AudioChannel, Playback>::iterator findSerial(quint64 serial);
     void setLastWarning(const std::optional<QString>& warning);
     QString outputFailure(const SoundPlayer* player) const;
@@ -121,7 +130,8 @@ private:
     static float targetVolume(const SoundSettings& sound);
 
     std::unique_ptr<SoundPlayerFactory> factory_;
-    const AudioOutputStatus* output_ = nullptr;
+    AudioOutputStatus* output_ = nullptr;
+    int watcher_ = 0;
     std::map<AudioChannel, Playback> current_;
     std::optional<QString> alarmOwner_;
     std::optional<QString> previewOwner_;

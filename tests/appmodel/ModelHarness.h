@@ -24,7 +24,7 @@
 #include "platform/TimeZoneWatcher.h"
 #include "platform/UserName.h"
 #include "platform/WidgetReload.h"
-#include "platform/system/FakeSoundPlayer.h"
+#include "FakeSoundPlayer.h"
 #include "platform/system/ProcessScan.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SchemeHandler.h"
@@ -66,6 +66,19 @@ public:
         return silent ? OutputState::muted : OutputState::audible;
     }
     std::optional<std::vector<SinkInputInfo>> sinkInputs() const override { return inputs; }
+    int watch(std::function<void()> changed) override {
+        changed_ = std::move(changed);
+        return 1;
+    }
+    void unwatch(int) override { changed_ = nullptr; }
+    // The output turns `state` and says so, as a server does.
+    void become(OutputState state) {
+        absent = state;
+        if (changed_) changed_();
+    }
+
+private:
+    std::function<void()> changed_;
 };
 
 class FakeScheme final : public UrlSchemeHandler {
@@ -119,7 +132,10 @@ struct ModelHarness {
     FixedTimeZoneProvider zones{"Europe/Berlin"};
     FakeOutput output;  // the default output, for the silent check
     // Answers the silent check instead of `output` when set before make().
-    const AudioOutputStatus* realOutput = nullptr;
+    AudioOutputStatus* realOutput = nullptr;
+    // Plays instead of the fake factory when set before make(); `sounds`
+    // stays null then.
+    std::unique_ptr<SoundPlayerFactory> realSounds;
     FakeOutput radioAudio;
     FakeScheme scheme;
     FakeProcesses processes;
@@ -174,9 +190,14 @@ struct ModelHarness {
         auto a = std::make_unique<FakeSystemAppearance>(true);
         appearance = a.get();
         deps.appearance = std::move(a);
-        auto f = std::make_unique<FakeSoundPlayerFactory>();
-        sounds = f.get();
-        deps.soundFactory = std::move(f);
+        if (realSounds) {
+            sounds = nullptr;
+            deps.soundFactory = std::move(realSounds);
+        } else {
+            auto f = std::make_unique<FakeSoundPlayerFactory>();
+            sounds = f.get();
+            deps.soundFactory = std::move(f);
+        }
         deps.audioOutput = realOutput ? realOutput : &output;
         deps.radioSchemeHandler = &scheme;
         deps.radioProcesses = &processes;

@@ -279,12 +279,20 @@ TEST(SilentAlert, OutputLostWhileRingingIsNotedOnce) {
     const std::size_t players = h.sounds->players.size();
     h.sounds->last()->endPlaying(false);
     ModelHarness::settle();
-    EXPECT_GT(h.sounds->players.size(), players) << "the second alarm was tried again";
+    // No other alarm is tried on an output that failed: it would fail the
+    // same way, and hand the ring back.
+    EXPECT_EQ(h.sounds->players.size(), players);
     EXPECT_TRUE(m.alerts()[2].subtitle.endsWith(QLatin1Char('\n') + lost)) << m.alerts()[2].subtitle.toStdString();
-    // The second alarm tried to take over and could not either: it says
-    // so once, as before.
     EXPECT_EQ(m.alerts()[1].subtitle.count(lost), 1);
     EXPECT_FALSE(m.audio().alarmOwner().has_value());
+
+    // The output comes back: the alarm it silenced rings again, its line gone.
+    h.sounds->tone.acceptsPlay = true;
+    h.output.become(OutputState::audible);
+    ModelHarness::settle();
+    EXPECT_EQ(m.audio().alarmOwner(), m.alerts()[2].id);
+    EXPECT_FALSE(m.alerts()[2].subtitle.contains(lost)) << m.alerts()[2].subtitle.toStdString();
+    EXPECT_EQ(m.alerts()[1].subtitle.count(lost), 1) << "the older one never rang again";
 }
 
 // --- Radio wake-up -------------------------------------------------------------------

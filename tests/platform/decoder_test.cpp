@@ -5,7 +5,7 @@
 #include "HostileFiles.h"
 #include "platform/system/AudioDecoder.h"
 #include "platform/system/AudioStream.h"
-#include "platform/system/FakeSoundOutput.h"
+#include "FakeSoundOutput.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"
 

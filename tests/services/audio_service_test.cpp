@@ -2,11 +2,11 @@
 
 #include "GeneratedSound.h"
 #include "HostileFiles.h"
-#include "platform/system/FakeSoundOutput.h"
+#include "FakeSoundOutput.h"
 #include "PulseServer.h"
 #include "TestWait.h"
 #include "platform/system/StreamingSoundPlayer.h"
-#include "platform/system/FakeSoundPlayer.h"
+#include "FakeSoundPlayer.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/PulseAudio.h"
 #include "services/AudioService.h"
@@ -15,8 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -298,14 +296,27 @@ TEST_F(AudioServiceTest, NoPlayerOrARefusalLeavesTheChannelSilentWithAReason) {
     EXPECT_FALSE(service->alarmOwner().has_value());
     EXPECT_EQ(service->currentPlayer(AudioChannel::alarm), nullptr);
 
+    // An own file the output turns down gives way to the tone, tried once;
+    // when that is turned down too, the channel falls silent.
     factory->tone.error.clear();
     factory->answerFile(song, {1.0, QString(), /*acceptsPlay=*/false});
     QSignalSpy ownerSpy(service.get(), &AudioService::alarmOwnerChanged);
+    service->play(AudioChannel::alarm, ownFile(), QStringLiteral("alert-1"));
+    EXPECT_EQ(service->lastWarning(), QStringLiteral("Ton kann nicht abgespielt werden (Audioausgabe nicht möglich) – "
+                                                     "Standardalarm wird verwendet."));
+    EXPECT_TRUE(service->isPlayingFallback(AudioChannel::alarm));
+    EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+    EXPECT_EQ(ownerSpy.count(), 1);  // the tone keeps the owner
+    service->stop(AudioChannel::alarm);
+    factory->tone.acceptsPlay = false;
+    ownerSpy.clear();
+    const std::size_t players = factory->players.size();
     service->play(AudioChannel::alarm, ownFile(), QStringLiteral("alert-1"));
     EXPECT_EQ(service->lastWarning(), kNoOutput);
     EXPECT_FALSE(service->alarmOwner().has_value());
     EXPECT_EQ(service->currentPlayer(AudioChannel::alarm), nullptr);
     EXPECT_EQ(ownerSpy.count(), 2);  // set for the attempt, cleared on refusal
+    EXPECT_EQ(factory->players.size(), players + 2) << "the file, then the tone once";
 }
 
 // Whatever made the chosen sound unusable is still said when the built-in
@@ -334,11 +345,14 @@ TEST_F(AudioServiceTest, TheReasonForTheFallbackStaysWhenTheToneCannotSoundEithe
         {"missing system sound, tone refused", missingSystem, {}, {1.6, QString(), false},
          QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.") + alsoNoTone},
         {"the tone itself refused", builtIn(false), {}, {1.6, QString(), false}, kNoOutput},
-        {"the own file refused", ownFile(), {1.0, QString(), false}, {1.6, QString(), true}, kNoOutput},
+        {"the own file refused, and the tone", ownFile(), {1.0, QString(), false}, {1.6, QString(), false}, kNoOutput},
         // The output may turn a start down only after play() returned.
         {"missing system sound, tone refused later", missingSystem, {}, {1.6, QString(), true, true},
          QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.") + alsoNoTone},
-        {"the own file refused later", ownFile(), {1.0, QString(), true, true}, {1.6, QString(), true}, kNoOutput},
+        {"the own file refused later, and the tone", ownFile(), {1.0, QString(), true, true},
+         {1.6, QString(), false}, kNoOutput},
+        {"the own file refused later, and the tone later", ownFile(), {1.0, QString(), true, true},
+         {1.6, QString(), true, true}, kNoOutput},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,6 +360,7 @@ TEST_F(AudioServiceTest, TheReasonForTheFallbackStaysWhenTheToneCannotSoundEithe
         factory->tone = c.tone;
         service->play(AudioChannel::preview, c.sound, QStringLiteral("alarm-0"));
         deliverQueued();
+        deliverQueued();  // a tone that is turned down later, after the file
         EXPECT_EQ(service->lastWarning(), c.warning);
         EXPECT_FALSE(service->previewOwner().has_value());
         EXPECT_EQ(service->currentPlayer(AudioChannel::preview), nullptr);
@@ -563,7 +578,7 @@ TEST_F(StreamingAudioTest, AStartTurnedDownLaterIsARefusalWithItsReason) {
     EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
     deliverQueued();
     EXPECT_EQ(service->playFailure(AudioChannel::alarm), busy);
-    EXPECT_EQ(service->lastWarning(), kNoOutput);
+    EXPECT_EQ(service->lastWarning(), QStringLiteral("Audioausgabe nicht möglich: ") + busy + u'.');
     EXPECT_FALSE(service->alarmOwner().has_value());
     EXPECT_EQ(service->currentPlayer(AudioChannel::alarm), nullptr);
     EXPECT_EQ(hub->started, 1);
@@ -652,13 +667,14 @@ TEST(AudioServiceOutput, WithoutAServerTheRealPlayerSaysSo) {
     corvane::test::PulseServer nobody;
     PulseAudio pulse(nobody.address());
     ASSERT_TRUE(corvane::test::waitUntil([&] { return pulse.outputState() == OutputState::noServer; }));
-    if (!QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "this machine has a sound output";
-    AudioService service(std::make_unique<StreamingSoundPlayerFactory>(), &pulse);
+    AudioService service(std::make_unique<StreamingSoundPlayerFactory>(
+                             [&pulse] { return std::make_unique<PulseSoundOutput>(pulse); }),
+                         &pulse);
     SoundSettings tone;
     tone.source = SoundSource::builtIn;
     service.play(AudioChannel::alarm, tone, QStringLiteral("alert-1"));
     EXPECT_FALSE(service.alarmOwner().has_value());
     EXPECT_EQ(service.playFailure(AudioChannel::alarm), QStringLiteral("kein Soundserver erreichbar"));
-    EXPECT_EQ(service.lastWarning(), kNoOutput);
+    EXPECT_EQ(service.lastWarning(), QStringLiteral("Audioausgabe nicht möglich: kein Soundserver erreichbar."));
     EXPECT_TRUE(service.isOutputSilent());
 }

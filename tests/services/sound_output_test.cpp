@@ -1,4 +1,4 @@
-// The real output: QAudioSink on a PulseAudio server this test starts for
+// The real output: our own stream on a PulseAudio server this test starts for
 // itself, with a null sink as its only device. Skipped when no server can
 // start (no pulseaudio installed, or a sandbox that forbids it).
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include "platform/system/StreamingSoundPlayer.h"
 #include "services/AudioService.h"
 
-#include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -22,7 +21,7 @@ class SoundOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!test::NullSinkServer::instance().running()) GTEST_SKIP() << "pulseaudio cannot start here";
-        if (QMediaDevices::defaultAudioOutput().isNull()) GTEST_SKIP() << "Qt sees no output on the server";
+        ASSERT_TRUE(test::waitUntil([] { return PulseAudio::shared().isConnected(); }, 10000));
         ASSERT_TRUE(dir.isValid());
     }
     static SoundFeed* feedOf(const AudioService& service) {
@@ -102,7 +101,7 @@ TEST_F(SoundOutputTest, ALongFileReachesTheDeviceAtOnceAndStopsWithoutAnEnd) {
     EXPECT_EQ(owners.count(), 0);
 }
 
-// The sink opens and closes on a thread of its own, after play() and stop()
+// The stream opens and closes on the server's thread, after play() and stop()
 // have returned; players and their feeds are gone by then. Starts that
 // replace each other, stops before the device opened and a service deleted
 // while its sink opens must leave a working output behind.
@@ -127,8 +126,8 @@ TEST_F(SoundOutputTest, QuickStartsAndStopsLeaveAWorkingOutput) {
     ASSERT_TRUE(test::waitUntil([&] { return feed->framesHandedOut() > feed->format().sampleRate / 4; }, 10000));
     EXPECT_EQ(service.alarmOwner(), QStringLiteral("alert-1"));
     EXPECT_FALSE(service.playFailure(AudioChannel::alarm).has_value());
-    EXPECT_TRUE(test::waitUntil([] { return DeviceSoundOutput::openSinks() == 1; }, 10000))
-        << "the replaced sinks are closed";
+    EXPECT_TRUE(test::waitUntil([] { return PulseAudio::shared().openPlaybacks() == 1; }, 10000))
+        << "the replaced streams are closed";
     service.stop(AudioChannel::alarm);
-    EXPECT_TRUE(test::waitUntil([] { return DeviceSoundOutput::openSinks() == 0; }, 10000));
+    EXPECT_TRUE(test::waitUntil([] { return PulseAudio::shared().openPlaybacks() == 0; }, 10000));
 }

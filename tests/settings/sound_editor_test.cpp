@@ -269,6 +269,27 @@ TEST(SoundEditor, ATestThatCannotPlayShowsWhyUntilOnePlays) {
     h.settle();
     EXPECT_TRUE(alarm->previewProblem()->isVisible());
 
+    // Where the output knows why, the test says so, as an alert would.
+    h.output.absent = OutputState::noServer;
+    alarm->testButton()->click();
+    h.settle();
+    EXPECT_EQ(alarm->previewProblem()->text(), QStringLiteral("Audioausgabe nicht möglich: kein Soundserver erreichbar."));
+    h.output.absent = OutputState::audible;
+
+    // A test the output turns down a moment after it started says so then.
+    h.sounds->tone.acceptsPlay = true;
+    h.sounds->tone.refusesLater = true;
+    h.sounds->refusal = QStringLiteral("der Soundserver nimmt die Wiedergabe nicht an");
+    countdown->testButton()->click();
+    h.settle();
+    h.settle();
+    EXPECT_EQ(countdown->testButton()->text(), QStringLiteral("▶  Testen"));
+    EXPECT_EQ(countdown->previewProblem()->text(),
+              QStringLiteral("Audioausgabe nicht möglich: der Soundserver nimmt die Wiedergabe nicht an."));
+    h.sounds->tone.refusesLater = false;
+    h.sounds->tone.acceptsPlay = false;
+    h.sounds->refusal.clear();
+
     // A broken own file with no output at all: why the file failed is not
     // swallowed by the tone's failure.
     const QString broken = h.dir.path() + QStringLiteral("/kaputt.mp3");

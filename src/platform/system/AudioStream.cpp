@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -84,10 +85,13 @@ struct MemorySource final : Source {
     }
 };
 
+std::atomic<AudioStream::ReadHook> g_fileReadHook{nullptr};
+
 struct FileSource final : Source {
     QFile file;
 
     int read(uint8_t* buf, int size) override {
+        if (const AudioStream::ReadHook hook = g_fileReadHook.load()) hook();
         const qint64 n = file.read(reinterpret_cast<char*>(buf), size);
         if (n < 0) return AVERROR(EIO);
         if (n == 0) return AVERROR_EOF;
@@ -530,6 +534,7 @@ AudioStream::Format AudioStream::outputFormat() const { return impl_->out; }
 qint64 AudioStream::read(qint16* out, qint64 frames) { return impl_->read(out, frames); }
 
 bool AudioStream::rewind() { return impl_->rewind(); }
+void AudioStream::setFileReadHook(ReadHook hook) { g_fileReadHook.store(hook); }
 const QString& AudioStream::error() const { return impl_->error; }
 
 }  // namespace corvane

@@ -49,6 +49,11 @@ public:
     bool rewind();
     const QString& error() const;
 
+    // For tests: runs before every read of a sound file's bytes, on the
+    // thread that reads, so a test can make a file as slow as a network home.
+    using ReadHook = void (*)();
+    static void setFileReadHook(ReadHook hook);
+
     struct Impl;
 
 private:

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -12,201 +16,243 @@ constexpr qint64 kChunkFrames = 1024;
 
 }  // namespace
 
-SoundFeed::SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent)
-    : QIODevice(parent), stream_(std::move(stream)), format_(stream_->outputFormat()) {
-    // Unbuffered: a gain change must reach the very next pull.
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
+struct SoundFeed::Core {
+    // Held by the one thread that reads the stream: a new start waits, on its
+    // own thread, for a read an earlier run left hanging.
+    std::mutex streamMutex;
+    std::unique_ptr<AudioStream> stream;
 
-SoundFeed::~SoundFeed() { join(); }
+    mutable std::mutex mutex;
+    std::condition_variable wake;  // room in the buffer, or the run is over
+    quint64 run = 0;               // a decoding thread whose run is not this one stops
+    AudioStream::Format format;
+    std::vector<qint16> ring;
+    size_t readAt = 0;  // in samples
+    size_t filled = 0;  // in samples
+    bool ended = false;
+    bool everStarted = false;
+    QString fault;
+    int loops = 0;
+    int loopsLeft = 0;
+    double gain = 1.0;
+    double target = 1.0;
+    double step = 0.0;
+    qint64 rampLeft = 0;
+    qint64 handedOut = 0;
 
-void SoundFeed::setLoops(int loops) {
-    std::lock_guard lock(mutex_);
-    loops_ = loops < 0 ? -1 : loops;
-    loopsLeft_ = loops_;
-}
+    static void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format, bool rewind);
+};
 
-int SoundFeed::loops() const {
-    std::lock_guard lock(mutex_);
-    return loops_;
-}
-
-void SoundFeed::setGain(float gain) {
-    std::lock_guard lock(mutex_);
-    gain_ = target_ = std::clamp(double(gain), 0.0, 1.0);
-    rampLeft_ = 0;
-    step_ = 0.0;
-}
-
-float SoundFeed::gain() const {
-    std::lock_guard lock(mutex_);
-    return float(gain_);
-}
-
-void SoundFeed::rampTo(float target, qint64 frames) {
-    std::lock_guard lock(mutex_);
-    target_ = std::clamp(double(target), 0.0, 1.0);
-    if (frames <= 0) {
-        gain_ = target_;
-        rampLeft_ = 0;
-        step_ = 0.0;
+void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format,
+                             bool rewind) {
+    Core& c = *self;
+    std::lock_guard streamLock(c.streamMutex);
+    auto endWith = [&](const QString& fault) {
+        std::lock_guard lock(c.mutex);
+        if (c.run != run) return;
+        c.fault = fault;
+        c.ended = true;
+    };
+    {
+        std::lock_guard lock(c.mutex);
+        if (c.run != run) return;
+    }
+    AudioStream& stream = *c.stream;
+    if (rewind && !stream.rewind()) {
+        endWith(stream.error());
         return;
     }
-    rampLeft_ = frames;
-    step_ = (target_ - gain_) / double(frames);
-}
-
-AudioStream::Format SoundFeed::format() const {
-    std::lock_guard lock(mutex_);
-    return format_;
-}
-
-void SoundFeed::join() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
-}
-
-void SoundFeed::halt() {
-    join();
-    std::lock_guard lock(mutex_);
-    filled_ = readAt_ = 0;
-}
-
-void SoundFeed::start(AudioStream::Format format) {
-    halt();
-    if (everStarted_ && !stream_->rewind()) {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-        fault_ = stream_->error();
-        return;
-    }
-    stream_->setOutputFormat(format);
-    {
-        std::lock_guard lock(mutex_);
-        format_ = stream_->outputFormat();
-        // Half a second: enough to ride out a busy moment of the machine,
-        // little enough to be nothing in memory.
-        ring_.assign(size_t(std::max(kChunkFrames * 2, qint64(format_.sampleRate) / 2) * format_.channels), 0);
-        filled_ = readAt_ = 0;
-        stopping_ = ended_ = false;
-        fault_.clear();
-        loopsLeft_ = loops_;
-        handedOut_ = 0;
-    }
-    everStarted_ = true;
-    worker_ = std::thread([this] { run(); });
-}
-
-void SoundFeed::run() {
-    const size_t channels = size_t(format_.channels);
+    stream.setOutputFormat(format);
+    const size_t channels = size_t(format.channels);
     std::vector<qint16> chunk(size_t(kChunkFrames) * channels);
     bool playedAny = false;
     for (;;) {
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || ring_.size() - filled_ >= chunk.size(); });
-            if (stopping_) return;
+            std::unique_lock lock(c.mutex);
+            c.wake.wait(lock, [&] { return c.run != run || c.ring.size() - c.filled >= chunk.size(); });
+            if (c.run != run) return;
         }
-        const qint64 got = stream_->read(chunk.data(), kChunkFrames);
+        const qint64 got = stream.read(chunk.data(), kChunkFrames);
         if (got == 0) {
             bool again = false;
             {
-                std::lock_guard lock(mutex_);
+                std::lock_guard lock(c.mutex);
+                if (c.run != run) return;
                 // A play without a single sample would loop on the spot.
-                again = loopsLeft_ != 0 && playedAny;
-                if (loopsLeft_ > 0 && again) --loopsLeft_;
+                again = c.loopsLeft != 0 && playedAny;
+                if (c.loopsLeft > 0 && again) --c.loopsLeft;
             }
             playedAny = false;
-            if (again && stream_->rewind()) continue;
+            if (again && stream.rewind()) continue;
         }
         if (got <= 0) {
-            std::lock_guard lock(mutex_);
-            fault_ = stream_->error();  // empty at a clean end
-            ended_ = true;
+            endWith(stream.error());  // empty at a clean end
             return;
         }
         playedAny = true;
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(c.mutex);
+        if (c.run != run) return;
         const size_t samples = size_t(got) * channels;
-        size_t writeAt = (readAt_ + filled_) % ring_.size();
-        const size_t first = std::min(samples, ring_.size() - writeAt);
-        std::memcpy(ring_.data() + writeAt, chunk.data(), first * sizeof(qint16));
-        std::memcpy(ring_.data(), chunk.data() + first, (samples - first) * sizeof(qint16));
-        filled_ += samples;
+        const size_t writeAt = (c.readAt + c.filled) % c.ring.size();
+        const size_t first = std::min(samples, c.ring.size() - writeAt);
+        std::memcpy(c.ring.data() + writeAt, chunk.data(), first * sizeof(qint16));
+        std::memcpy(c.ring.data(), chunk.data() + first, (samples - first) * sizeof(qint16));
+        c.filled += samples;
     }
 }
 
+SoundFeed::SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent)
+    : QIODevice(parent), core_(std::make_shared<Core>()) {
+    core_->format = stream->outputFormat();
+    core_->stream = std::move(stream);
+    // Unbuffered: a gain change must reach the very next pull.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+SoundFeed::~SoundFeed() { halt(); }
+
+void SoundFeed::setLoops(int loops) {
+    std::lock_guard lock(core_->mutex);
+    core_->loops = loops < 0 ? -1 : loops;
+    core_->loopsLeft = core_->loops;
+}
+
+int SoundFeed::loops() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->loops;
+}
+
+void SoundFeed::setGain(float gain) {
+    std::lock_guard lock(core_->mutex);
+    core_->gain = core_->target = std::clamp(double(gain), 0.0, 1.0);
+    core_->rampLeft = 0;
+    core_->step = 0.0;
+}
+
+float SoundFeed::gain() const {
+    std::lock_guard lock(core_->mutex);
+    return float(core_->gain);
+}
+
+void SoundFeed::rampTo(float target, qint64 frames) {
+    std::lock_guard lock(core_->mutex);
+    Core& c = *core_;
+    c.target = std::clamp(double(target), 0.0, 1.0);
+    if (frames <= 0) {
+        c.gain = c.target;
+        c.rampLeft = 0;
+        c.step = 0.0;
+        return;
+    }
+    c.rampLeft = frames;
+    c.step = (c.target - c.gain) / double(frames);
+}
+
+AudioStream::Format SoundFeed::format() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->format;
+}
+
+void SoundFeed::halt() {
+    {
+        std::lock_guard lock(core_->mutex);
+        ++core_->run;
+        core_->filled = core_->readAt = 0;
+    }
+    core_->wake.notify_all();
+}
+
+void SoundFeed::start(AudioStream::Format format) {
+    quint64 run = 0;
+    bool rewind = false;
+    {
+        std::lock_guard lock(core_->mutex);
+        Core& c = *core_;
+        run = ++c.run;
+        c.format = {std::max(1, format.sampleRate), std::clamp(format.channels, 1, 2)};
+        // Half a second: enough to ride out a busy moment of the machine,
+        // little enough to be nothing in memory.
+        c.ring.assign(size_t(std::max(kChunkFrames * 2, qint64(c.format.sampleRate) / 2) * c.format.channels), 0);
+        c.filled = c.readAt = 0;
+        c.ended = false;
+        c.fault.clear();
+        c.loopsLeft = c.loops;
+        c.handedOut = 0;
+        rewind = std::exchange(c.everStarted, true);
+        format = c.format;
+    }
+    core_->wake.notify_all();
+    std::thread([core = core_, run, format, rewind] { Core::decode(core, run, format, rewind); }).detach();
+}
+
 bool SoundFeed::exhausted() const {
-    std::lock_guard lock(mutex_);
-    return ended_ && filled_ == 0;
+    std::lock_guard lock(core_->mutex);
+    return core_->ended && core_->filled == 0;
 }
 
 QString SoundFeed::fault() const {
-    std::lock_guard lock(mutex_);
-    return fault_;
+    std::lock_guard lock(core_->mutex);
+    return core_->fault;
 }
 
 qint64 SoundFeed::framesHandedOut() const {
-    std::lock_guard lock(mutex_);
-    return handedOut_;
+    std::lock_guard lock(core_->mutex);
+    return core_->handedOut;
 }
 
 qint64 SoundFeed::bufferedFrames() const {
-    std::lock_guard lock(mutex_);
-    return qint64(filled_) / std::max(1, format_.channels);
+    std::lock_guard lock(core_->mutex);
+    return qint64(core_->filled) / std::max(1, core_->format.channels);
 }
 
 qint64 SoundFeed::capacityFrames() const {
-    std::lock_guard lock(mutex_);
-    return qint64(ring_.size()) / std::max(1, format_.channels);
+    std::lock_guard lock(core_->mutex);
+    return qint64(core_->ring.size()) / std::max(1, core_->format.channels);
 }
 
 qint64 SoundFeed::bytesAvailable() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(core_->mutex);
     // Until the end, more is always on its way: an empty buffer is a late
     // decoder, not the end of the sound.
-    if (!ended_) return std::numeric_limits<qint32>::max();
-    return qint64(filled_) * 2 + QIODevice::bytesAvailable();
+    if (!core_->ended) return std::numeric_limits<qint32>::max();
+    return qint64(core_->filled) * 2 + QIODevice::bytesAvailable();
 }
 
 qint64 SoundFeed::readData(char* data, qint64 maxSize) {
     qint64 bytes = 0;
     {
-        std::lock_guard lock(mutex_);
-        const int channels = std::max(1, format_.channels);
+        std::lock_guard lock(core_->mutex);
+        Core& c = *core_;
+        const int channels = std::max(1, c.format.channels);
         const qint64 frameBytes = 2 * qint64(channels);
-        const qint64 frames = std::min(maxSize / frameBytes, qint64(filled_) / channels);
+        const qint64 frames = std::min(maxSize / frameBytes, qint64(c.filled) / channels);
         auto* out = reinterpret_cast<qint16*>(data);
         for (qint64 done = 0; done < frames;) {
-            const qint64 run = std::min(frames - done, qint64(ring_.size() - readAt_) / channels);
-            const qint16* in = ring_.data() + readAt_;
+            const qint64 run = std::min(frames - done, qint64(c.ring.size() - c.readAt) / channels);
+            const qint16* in = c.ring.data() + c.readAt;
             qint16* dst = out + done * channels;
-            if (rampLeft_ == 0 && gain_ >= 1.0) {
+            if (c.rampLeft == 0 && c.gain >= 1.0) {
                 std::memcpy(dst, in, size_t(run * frameBytes));
             } else {
                 for (qint64 f = 0; f < run; ++f) {
-                    if (rampLeft_ > 0) {
-                        gain_ += step_;
-                        if (--rampLeft_ == 0) gain_ = target_;
+                    if (c.rampLeft > 0) {
+                        c.gain += c.step;
+                        if (--c.rampLeft == 0) c.gain = c.target;
                     }
-                    for (int c = 0; c < channels; ++c) {
-                        const long v = std::lround(double(in[f * channels + c]) * gain_);
-                        dst[f * channels + c] = qint16(std::clamp<long>(v, -32768, 32767));
+                    for (int ch = 0; ch < channels; ++ch) {
+                        const long v = std::lround(double(in[f * channels + ch]) * c.gain);
+                        dst[f * channels + ch] = qint16(std::clamp<long>(v, -32768, 32767));
                     }
                 }
             }
             done += run;
-            readAt_ = (readAt_ + size_t(run * channels)) % ring_.size();
+            c.readAt = (c.readAt + size_t(run * channels)) % c.ring.size();
         }
-        filled_ -= size_t(frames * channels);
-        handedOut_ += frames;
+        c.filled -= size_t(frames * channels);
+        c.handedOut += frames;
         bytes = frames * frameBytes;
     }
-    if (bytes > 0) wake_.notify_one();
+    if (bytes > 0) core_->wake.notify_one();
     return bytes;
 }
 

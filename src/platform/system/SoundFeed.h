@@ -4,11 +4,7 @@
 
 #include <QIODevice>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace corvane {
 
@@ -19,7 +15,10 @@ namespace corvane {
 // sample is scaled by a gain that can ramp, so a fade-in rises smoothly and
 // a volume change is heard at once rather than after the buffer.
 //
-// The output may pull from any thread; the controls are the owner's.
+// Stopping never waits for the decoding thread: a read that hangs (a
+// network home, a disk spinning up) is left to finish on that thread, which
+// then ends by itself. The output may pull from any thread; the controls are
+// the owner's.
 class SoundFeed final : public QIODevice {
     Q_OBJECT
 public:
@@ -36,7 +35,7 @@ public:
 
     // Starts decoding in `format`; after an end, from the first sample again.
     void start(AudioStream::Format format);
-    // Stops decoding and drops what was buffered.
+    // Stops decoding and drops what was buffered; returns at once.
     void halt();
     AudioStream::Format format() const;
 
@@ -54,34 +53,15 @@ public:
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
 
+    struct Core;
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    void run();
-    void join();
-
-    std::unique_ptr<AudioStream> stream_;  // the worker's alone while it runs
-    std::thread worker_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;  // room in the buffer, or time to stop
-    AudioStream::Format format_;
-    std::vector<qint16> ring_;
-    size_t readAt_ = 0;  // in samples
-    size_t filled_ = 0;  // in samples
-    bool stopping_ = false;
-    bool ended_ = false;
-    bool everStarted_ = false;
-    QString fault_;
-    int loops_ = 0;
-    int loopsLeft_ = 0;
-    double gain_ = 1.0;
-    double target_ = 1.0;
-    double step_ = 0.0;
-    qint64 rampLeft_ = 0;
-    qint64 handedOut_ = 0;
+    // Shared with the decoding threads, which may outlive the feed.
+    std::shared_ptr<Core> core_;
 };
 
 }  // namespace corvane

@@ -3,248 +3,117 @@
 #include "platform/Text.h"
 #include "platform/system/SoundFeed.h"
 
-#include <QAudioSink>
-#include <QCoreApplication>
-#include <QMediaDevices>
-#include <QThread>
-#include <QTimer>
-
 #include <algorithm>
-#include <atomic>
-#include <climits>
 #include <cmath>
 #include <mutex>
 
 namespace corvane {
 
-// --- the default output -----------------------------------------------------
+// --- the sound server's output ----------------------------------------------
 
 namespace {
-// Qt only tells how the output failed; these are the causes behind each.
-QString sinkFailure(QAudio::Error error) {
-    switch (error) {
-    case QAudio::OpenError:
-        return tr("das Ausgabegerät ist belegt oder lässt sich nicht öffnen");
-    case QAudio::IOError:
-    case QAudio::FatalError:
-        return tr("das Ausgabegerät ist nicht mehr verfügbar");
-    default:
+QString endReason(PlaybackEnd end) {
+    switch (end) {
+    case PlaybackEnd::playedOut:
         return {};
+    case PlaybackEnd::serverGone:
+        return tr("kein Soundserver erreichbar");
+    case PlaybackEnd::noDevice:
+        return tr("kein Ausgabegerät vorhanden");
+    case PlaybackEnd::timedOut:
+        return tr("der Soundserver antwortet nicht");
+    case PlaybackEnd::killed:
+        return tr("der Soundserver hat die Wiedergabe beendet");
+    case PlaybackEnd::refused:
+        return tr("der Soundserver nimmt die Wiedergabe nicht an");
     }
+    return {};
 }
 }  // namespace
 
-// The feed as the sink on the audio thread sees it. stop() cuts the feed off
-// here, under the lock, so that once it returns the feed may go: the sink
-// itself is only closed later, on its own thread.
-struct DeviceSoundOutput::FeedLink {
+// One start as the server's thread sees it. stop() cuts the feed and the
+// owner off here, under the lock, so that once it returns the feed may go
+// and nothing reaches the output any more; the stream itself closes later,
+// on the server's thread.
+struct PulseSoundOutput::Link final : PlaybackSource {
     std::mutex mutex;
     SoundFeed* feed = nullptr;
+    PulseSoundOutput* owner = nullptr;
+    quint64 run = 0;
+
+    std::size_t pull(char* data, std::size_t bytes, bool* ended) override {
+        std::lock_guard lock(mutex);
+        if (!feed) return 0;
+        const qint64 got = feed->read(data, qint64(bytes));
+        *ended = std::size_t(got) < bytes && feed->exhausted();
+        return std::size_t(std::max<qint64>(got, 0));
+    }
+
+    void report(PlaybackEnd end) {
+        std::lock_guard lock(mutex);
+        if (!owner) return;
+        QMetaObject::invokeMethod(
+            owner, [o = owner, r = run, end] { o->ended(r, end); }, Qt::QueuedConnection);
+    }
 };
 
-namespace {
+PulseSoundOutput::PulseSoundOutput(PulseAudio& pulse, QObject* parent) : SoundOutput(parent), pulse_(pulse) {}
 
-enum Report { kPlayedOut, kRefused, kFailed };
+PulseSoundOutput::~PulseSoundOutput() { stop(); }
 
-std::atomic<int> g_openSinks{0};
-QThread* g_audioThread = nullptr;
-QObject* g_audioAnchor = nullptr;  // on the audio thread
-
-// Every sink still closing is closed before the program ends: the quit is
-// queued behind them.
-void endAudioThread() {
-    if (!g_audioThread) return;
-    QMetaObject::invokeMethod(g_audioAnchor, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    g_audioThread->wait();
-    delete g_audioAnchor;
-    delete g_audioThread;
-    g_audioAnchor = nullptr;
-    g_audioThread = nullptr;
-}
-
-// One thread shared by every output: starts and stops keep their order, and
-// a sink waiting on the server delays only other sinks, never a window.
-QThread* audioThread() {
-    if (!g_audioThread) {
-        g_audioThread = new QThread;
-        g_audioThread->setObjectName(QStringLiteral("corvane-audio"));
-        g_audioAnchor = new QObject;
-        g_audioAnchor->moveToThread(g_audioThread);
-        g_audioThread->start();
-        qAddPostRoutine(endAudioThread);
-    }
-    return g_audioThread;
-}
-
-// What the sink reads: the feed while linked, nothing after.
-class FeedTap final : public QIODevice {
-public:
-    FeedTap(std::shared_ptr<DeviceSoundOutput::FeedLink> link, QObject* parent)
-        : QIODevice(parent), link_(std::move(link)) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override {
-        std::lock_guard lock(link_->mutex);
-        return link_->feed ? link_->feed->bytesAvailable() : 0;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        std::lock_guard lock(link_->mutex);
-        return link_->feed ? link_->feed->read(data, maxSize) : 0;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    std::shared_ptr<DeviceSoundOutput::FeedLink> link_;
-};
-
-}  // namespace
-
-// One start of the output, on the audio thread from its creation to its
-// deletion.
-class DeviceSoundOutput::Sink final : public QObject {
-    Q_OBJECT
-public:
-    Sink(const QAudioDevice& device, const QAudioFormat& format, std::shared_ptr<FeedLink> link, quint64 run)
-        : device_(device), format_(format), link_(std::move(link)), run_(run) {
-        ++g_openSinks;
-    }
-    ~Sink() override {
-        if (sink_) {
-            sink_->disconnect(this);
-            sink_->stop();
-        }
-        delete sink_;
-        delete tap_;
-        --g_openSinks;
-    }
-
-    void open() {
-        // A sink whose very first pull comes back empty reports an underrun
-        // and may wait long before it asks again; the decoder needs only a
-        // moment for its first samples, so the sink starts once they are there.
-        for (int waited = 0;; ++waited) {
-            {
-                std::lock_guard lock(link_->mutex);
-                if (!link_->feed) return;  // stopped before it opened
-                if (link_->feed->bufferedFrames() > 0 || link_->feed->exhausted() || waited >= 200) break;
-            }
-            QThread::msleep(1);
-        }
-        tap_ = new FeedTap(link_, nullptr);
-        sink_ = new QAudioSink(device_, format_);
-        connect(sink_, &QAudioSink::stateChanged, this, &Sink::onStateChanged);
-        sink_->start(tap_);
-        if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
-            const QString reason = sinkFailure(sink_->error());
-            sink_->disconnect(this);
-            Q_EMIT report(run_, kRefused, reason);
-        }
-    }
-
-Q_SIGNALS:
-    void report(quint64 run, int what, const QString& reason);
-
-private:
-    void onStateChanged(QAudio::State state) {
-        if (state == QAudio::IdleState) {
-            qint64 handedOut = 0;
-            {
-                std::lock_guard lock(link_->mutex);
-                if (!link_->feed || !link_->feed->exhausted()) return;  // a late decoder; it resumes
-                handedOut = link_->feed->framesHandedOut();
-            }
-            // The sink turns idle as soon as our feed runs dry, while samples
-            // it took from us still wait in its own buffer and the server's.
-            // Stopping now would cut them off, so wait for what was handed
-            // out but not yet written, what the sink still buffers, and a
-            // margin for the server's latency.
-            const qint64 handedOutUs = handedOut * 1000000 / std::max(1, format_.sampleRate());
-            const qint64 unwrittenUs = std::max<qint64>(0, handedOutUs - sink_->processedUSecs());
-            const qint64 queued = std::max<qint64>(0, sink_->bufferSize() - sink_->bytesFree());
-            const qint64 queuedUs = format_.durationForBytes(int(std::min<qint64>(queued, INT_MAX)));
-            const int tailMs = int(std::min<qint64>((unwrittenUs + queuedUs) / 1000 + 100, 5000));
-            if (!tailTimer_) {
-                tailTimer_ = new QTimer(this);
-                tailTimer_->setSingleShot(true);
-                connect(tailTimer_, &QTimer::timeout, this, [this] { Q_EMIT report(run_, kPlayedOut, {}); });
-            }
-            tailTimer_->start(tailMs);
-        } else if (state == QAudio::StoppedState && sink_->error() != QAudio::NoError) {
-            Q_EMIT report(run_, kFailed, sinkFailure(sink_->error()));
-        }
-    }
-
-    QAudioDevice device_;
-    QAudioFormat format_;
-    std::shared_ptr<FeedLink> link_;
-    quint64 run_;
-    FeedTap* tap_ = nullptr;
-    QAudioSink* sink_ = nullptr;
-    QTimer* tailTimer_ = nullptr;  // child, created on the first end
-};
-
-DeviceSoundOutput::~DeviceSoundOutput() { stop(); }
-
-int DeviceSoundOutput::openSinks() { return g_openSinks.load(); }
-
-std::optional<AudioStream::Format> DeviceSoundOutput::format() {
+std::optional<AudioStream::Format> PulseSoundOutput::format() {
     failure_.clear();
-    device_ = QMediaDevices::defaultAudioOutput();
-    if (device_.isNull()) {
-        failure_ = tr("kein Ausgabegerät vorhanden");
+    // Asked of the cache: a server that is not there now may be there for
+    // the next sound, and asking never waits.
+    switch (pulse_.outputState()) {
+    case OutputState::noServer:
+        failure_ = endReason(PlaybackEnd::serverGone);
         return std::nullopt;
-    }
-    const int preferredRate = device_.preferredFormat().sampleRate();
-    format_.setSampleRate(preferredRate > 0 ? preferredRate : 48000);
-    format_.setChannelCount(device_.maximumChannelCount() >= 2 ? 2 : 1);
-    format_.setSampleFormat(QAudioFormat::Int16);
-    if (!device_.isFormatSupported(format_)) {
-        failure_ = tr("das Ausgabegerät nimmt das Tonformat nicht an");
+    case OutputState::noDevice:
+        failure_ = endReason(PlaybackEnd::noDevice);
         return std::nullopt;
+    case OutputState::audible:
+    case OutputState::muted:
+        break;
     }
-    return AudioStream::Format{format_.sampleRate(), format_.channelCount()};
+    const PulseAudio::Format format = pulse_.playbackFormat();
+    format_ = AudioStream::Format{format.sampleRate, format.channels};
+    return format_;
 }
 
-bool DeviceSoundOutput::start(SoundFeed* feed) {
+bool PulseSoundOutput::start(SoundFeed* feed) {
     stop();
-    if (device_.isNull()) return false;
-    link_ = std::make_shared<FeedLink>();
+    if (!format_) return false;
+    link_ = std::make_shared<Link>();
     link_->feed = feed;
-    sink_ = new Sink(device_, format_, link_, ++run_);
-    sink_->moveToThread(audioThread());
-    connect(sink_, &Sink::report, this, &DeviceSoundOutput::report, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(sink_, &Sink::open, Qt::QueuedConnection);
+    link_->owner = this;
+    link_->run = ++run_;
+    playback_ = pulse_.startPlayback({format_->sampleRate, format_->channels}, link_,
+                                     [link = link_](PlaybackEnd end) { link->report(end); });
     return true;
 }
 
-void DeviceSoundOutput::stop() {
-    if (!sink_) return;
+void PulseSoundOutput::stop() {
+    if (!link_) return;
     {
         std::lock_guard lock(link_->mutex);
         link_->feed = nullptr;
+        link_->owner = nullptr;
     }
     link_.reset();
-    ++run_;  // whatever the old sink still reports is stale
-    // An output that outlives the application finds its audio thread gone;
-    // nothing would ever close the sink there.
-    if (g_audioThread) sink_->deleteLater();
-    else delete sink_;
-    sink_ = nullptr;
+    ++run_;  // whatever the old stream still reports is stale
+    pulse_.stopPlayback(playback_);
 }
 
-void DeviceSoundOutput::report(quint64 run, int what, const QString& reason) {
-    if (run != run_ || !sink_) return;
-    if (what == kPlayedOut) {
+void PulseSoundOutput::ended(quint64 run, PlaybackEnd end) {
+    if (run != run_ || !link_) return;
+    if (end == PlaybackEnd::playedOut) {
         Q_EMIT playedOut();
         return;
     }
-    failure_ = reason;
+    failure_ = endReason(end);
     stop();
-    if (what == kRefused) Q_EMIT refused();
-    else Q_EMIT failed();
+    Q_EMIT refused();
 }
 
 // --- the player -------------------------------------------------------------
@@ -254,10 +123,6 @@ StreamingSoundPlayer::StreamingSoundPlayer(std::unique_ptr<AudioStream> stream, 
     : SoundPlayer(parent), duration_(stream->duration()), feed_(new SoundFeed(std::move(stream), this)),
       output_(std::move(output)) {
     connect(output_.get(), &SoundOutput::playedOut, this, &StreamingSoundPlayer::playedOut);
-    connect(output_.get(), &SoundOutput::failed, this, [this] {
-        failure_ = output_->failure();
-        finish(std::nullopt, false);
-    });
     connect(output_.get(), &SoundOutput::refused, this, &StreamingSoundPlayer::refusedLate);
 }
 
@@ -336,7 +201,7 @@ void StreamingSoundPlayer::finish(const std::optional<QString>& fault, bool succ
 
 StreamingSoundPlayerFactory::StreamingSoundPlayerFactory(OutputMaker makeOutput)
     : makeOutput_(std::move(makeOutput)) {
-    if (!makeOutput_) makeOutput_ = [] { return std::make_unique<DeviceSoundOutput>(); };
+    if (!makeOutput_) makeOutput_ = [] { return std::make_unique<PulseSoundOutput>(); };
 }
 
 SoundPlayerResult StreamingSoundPlayerFactory::wrap(std::unique_ptr<AudioStream> stream, const QString& error) {
@@ -363,4 +228,3 @@ SoundPlayerResult StreamingSoundPlayerFactory::fromData(const QByteArray& bytes,
 
 }  // namespace corvane
 
-#include "StreamingSoundPlayer.moc"

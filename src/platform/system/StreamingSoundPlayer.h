@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/system/AudioStream.h"
+#include "platform/system/PulseAudio.h"
 #include "platform/system/SoundPlayer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 
 #include <functional>
 #include <memory>
@@ -14,18 +13,19 @@ namespace corvane {
 
 class SoundFeed;
 
-// Where a player's samples go: the default audio output, or a test that
-// pulls by hand.
+// Where a player's samples go: the sound server, or a test that pulls by
+// hand.
 class SoundOutput : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // The sample format to deliver; none when there is no output device.
+    // The sample format to deliver; none when nothing could be heard (no
+    // server, no output device).
     virtual std::optional<AudioStream::Format> format() = 0;
     // Pulls from `feed` until stop(); false when the output refuses at
-    // once. An output may also turn the start down a moment later, with
-    // refused(). After stop() it no longer touches the feed and reports
-    // nothing more.
+    // once. An output may also turn the sound down later, with refused():
+    // when the server will not take it, or loses it. After stop() it no
+    // longer touches the feed and reports nothing more.
     virtual bool start(SoundFeed* feed) = 0;
     virtual void stop() = 0;
     // Why the last format() or start() came to nothing, or the output gave
@@ -36,45 +36,38 @@ public:
 Q_SIGNALS:
     // The feed is exhausted and what it handed out has been heard.
     void playedOut();
-    // The output could not be opened after start() had returned.
+    // The output turned the sound down, or lost it, after start() had
+    // returned.
     void refused();
-    // The output gave up while playing.
-    void failed();
 };
 
-// The default audio output through QAudioSink, in 16-bit samples at the
-// device's own rate, in stereo where it has two channels.
+// A playback stream of our own on the sound server (PulseAudio, or
+// PipeWire's pulse server), in 16-bit samples at the output's own rate.
 //
-// Opening, starting, stopping and closing a QAudioSink wait on the sound
-// server, at times for a tenth of a second; so the sink lives on an audio
-// thread of its own and start() and stop() only post to it. Whether the
-// device takes the sound is known a moment later (refused()); only "no
-// device at all" is answered at once.
-class DeviceSoundOutput final : public SoundOutput {
+// Everything that talks to the server happens on its connection's thread;
+// start() and stop() only hand over and return. The server asks for samples
+// and always gets them: what the feed has, then silence while the decoder
+// is behind, so the sound is back as soon as the samples are.
+class PulseSoundOutput final : public SoundOutput {
     Q_OBJECT
 public:
-    using SoundOutput::SoundOutput;
-    ~DeviceSoundOutput() override;
+    explicit PulseSoundOutput(PulseAudio& pulse = PulseAudio::shared(), QObject* parent = nullptr);
+    ~PulseSoundOutput() override;
 
     std::optional<AudioStream::Format> format() override;
     bool start(SoundFeed* feed) override;
     void stop() override;
     QString failure() const override { return failure_; }
 
-    // Sinks not yet closed on the audio thread, of all outputs: a stopped
-    // output is silent once its sink is gone. For tests and measurements.
-    static int openSinks();
-
-    class Sink;
-    struct FeedLink;
+    struct Link;
 
 private:
-    void report(quint64 run, int what, const QString& reason);
+    void ended(quint64 run, PlaybackEnd end);
 
-    QAudioDevice device_;
-    QAudioFormat format_;
-    Sink* sink_ = nullptr;  // on the audio thread, deleted there
-    std::shared_ptr<FeedLink> link_;
+    PulseAudio& pulse_;
+    std::optional<AudioStream::Format> format_;
+    std::shared_ptr<Link> link_;  // the current start's, shared with the server's thread
+    quint64 playback_ = 0;
     quint64 run_ = 0;  // the current start; reports of earlier ones are dropped
     QString failure_;
 };
@@ -120,7 +113,7 @@ private:
 class StreamingSoundPlayerFactory final : public SoundPlayerFactory {
 public:
     using OutputMaker = std::function<std::unique_ptr<SoundOutput>()>;
-    // Without a maker, players sound on the default audio output.
+    // Without a maker, players sound on the user's sound server.
     explicit StreamingSoundPlayerFactory(OutputMaker makeOutput = {});
 
     SoundPlayerResult fromFile(const QString& path) override;

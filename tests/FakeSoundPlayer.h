@@ -1,5 +1,7 @@
 #pragma once
 
+// Test doubles for what plays sounds; header-only.
+
 #include "platform/system/SoundPlayer.h"
 
 #include <QHash>
