@@ -18,6 +18,7 @@
 
 #include "appmodel/AppModel.h"
 #include "shell/components/Icons.h"
+#include "shell/components/MenuStyle.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/Theme.h"
 #include "worldmap/SunMoon.h"
@@ -55,10 +56,14 @@ const QString& zoneName(const QTimeZone& zone) {
 }
 
 // The card's menu. Its colours come from the application's palette; only a
-// destructive entry's text is drawn in the theme's red.
+// destructive entry's text is drawn in the theme's red. Its separator is the
+// program's menus' own, seen on a dark palette too.
 class CardMenu : public QMenu {
 public:
-    using QMenu::QMenu;
+    explicit CardMenu(QWidget* parent) : QMenu(parent), style_(new MenuStyle) {
+        style_->setParent(this);
+        setStyle(style_);
+    }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
@@ -68,6 +73,9 @@ protected:
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             option->palette.setColor(role, red);
     }
+
+private:
+    MenuStyle* style_;
 };
 
 QIcon symbolIcon(const QString& symbol, const QColor& color) {

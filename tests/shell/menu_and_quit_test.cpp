@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "MenuDividers.h"
 #include "model/Theme.h"
 #include "shell/MainMenu.h"
 #include "shell/components/AppPalette.h"
@@ -59,24 +60,9 @@ TEST(MainMenu, SeparatorsStandWhereTheyBelongAndShowOnBothPalettes) {
         for (QMenu* m : menus) {
             SCOPED_TRACE(m->title().toStdString());
             ASSERT_EQ(m->palette().color(QPalette::Window), theme.background.toQColor());
-            m->resize(m->sizeHint());
-            const QImage shot = m->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const auto rgb = [&](QPoint p) {
-                const QRgb c = shot.pixel(p);
-                return RGB{std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))};
-            };
-            int separators = 0;
-            for (QAction* a : m->actions()) {
-                if (!a->isSeparator()) continue;
-                ++separators;
-                const QRect r = m->actionGeometry(a);
-                // The line against the menu just above it.
-                double best = 1;
-                for (int y = r.top(); y <= r.bottom(); ++y)
-                    best = std::max(best, ThemeColors::contrastRatio(rgb({r.center().x(), y}), rgb({r.center().x(), r.top()})));
-                EXPECT_GE(best, 1.4) << "a divider the eye cannot find at y " << r.center().y();
-            }
-            EXPECT_GE(separators, 1);
+            const QVector<double> dividers = corvane::testing::dividerContrasts(*m);
+            for (const double contrast : dividers) EXPECT_GE(contrast, 1.4) << "a divider the eye cannot find";
+            EXPECT_GE(dividers.size(), 1);
         }
     }
 }

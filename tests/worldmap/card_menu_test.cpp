@@ -6,7 +6,9 @@
 
 #include <QMenu>
 
+#include "MenuDividers.h"
 #include "appmodel/ModelHarness.h"
+#include "shell/components/AppPalette.h"
 #include "worldmap/CityCard.h"
 
 using namespace corvane;
@@ -68,5 +70,29 @@ TEST(CityCardMenu, NamesEveryClockAsTheMapDoes) {
         CityCard itsCard(m, *named, false, {});
         ASSERT_TRUE(itsCard.matchingClockIndex().has_value());
         EXPECT_EQ(*itsCard.matchingClockIndex(), i);
+    }
+}
+
+// The divider before "Uhr N entfernen" shows on the dark palette as on the
+// light one, as the program's own menu's do.
+TEST(CityCardMenu, ItsDividerShowsOnBothPalettes) {
+    ModelHarness h;
+    AppSettings s = ModelHarness::quietSettings();
+    s.clocks = {clockIn("Europe/Berlin"), clockIn("Asia/Tokyo")};
+    h.writeSettings(s);
+    AppModel& m = h.make();
+    const WorldCity* berlin = city(QStringLiteral("Berlin"));
+    ASSERT_NE(berlin, nullptr);
+    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+        const ThemeColors theme = ThemeColors::make(mode, std::nullopt, true, 1.0);
+        SCOPED_TRACE(theme.isDark ? "dark" : "light");
+        applyAppPalette(theme);
+        CityCard card(m, *berlin, true, {});
+        QMenu* menu = card.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        card.buildMenu(*menu);
+        const QVector<double> dividers = dividerContrasts(*menu);
+        ASSERT_FALSE(dividers.isEmpty());
+        for (const double contrast : dividers) EXPECT_GE(contrast, 1.4) << "a divider the eye cannot find";
     }
 }
