@@ -17,26 +17,26 @@
 // below its budget too.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+#include "../tests/FakeSoundOutput.h"
 #include "../tests/GeneratedSound.h"
 #include "../tests/NullSinkServer.h"
 #include "../tests/SinkMonitor.h"
 #include "appmodel/AlertCenter.h"
 #include "platform/system/AudioStream.h"
-#include "BenchMain.h"
-#include "../tests/FakeSoundOutput.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"
 #include "services/AudioService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <signal.h>
-
-#include <QDir>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,7 +46,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
