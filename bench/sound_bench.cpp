@@ -7,35 +7,36 @@
 // figures are the player's own on any machine, with or without a sound
 // device; where pulseaudio can run, the same again on our own stream into a
 // null sink of a server started here ("device" in the name), heard at the
-// sink's monitor. There too: play and stop with the server frozen, the
-// sound back after the decoder was held behind and after the server
-// restarted, the quit with a frozen server, the memory of a ringing alarm,
-// and what waiting for a missing server costs its thread.
+// sink's monitor. There too: play and stop with the server frozen, play and
+// stop while the file's first read hangs, the sound back after the decoder
+// was held behind and after the server restarted, the quit with a frozen
+// server, the memory of a ringing alarm, and what waiting for a missing
+// server costs its thread.
 //
 // The tick asks the sound server's state every fifth second: that stays far
 // below its budget too.
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
+#include "../tests/FakeSoundOutput.h"
 #include "../tests/GeneratedSound.h"
 #include "../tests/NullSinkServer.h"
 #include "../tests/SinkMonitor.h"
 #include "appmodel/AlertCenter.h"
 #include "platform/system/AudioStream.h"
-#include "BenchMain.h"
-#include "../tests/FakeSoundOutput.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"
 #include "services/AudioService.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <signal.h>
-
-#include <QDir>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,7 +46,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -87,6 +87,15 @@ QString sound(const char* name) {
         // many converters leave it: the open must seek to the end for it.
         recipe = {"ipod", AV_CODEC_ID_AAC, 44100, 2, 1800.0, 128000, recipe.sample};
         path = folder().filePath(QStringLiteral("dreissig.m4a"));
+    } else if (key == u"broken-mp3") {
+        // Bytes that are no sound at all, as a damaged download is.
+        path = folder().filePath(QStringLiteral("kaputt.mp3"));
+        QFile f(path);
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+        if (!f.open(QIODevice::WriteOnly) || f.write(noise) != noise.size()) path.clear();
+        made[key] = path;
+        return path;
     } else if (key == u"wav-450mb") {
         // 44.1 kHz stereo 16-bit: 450 MB are some 44 minutes.
         recipe = {"wav", AV_CODEC_ID_PCM_S16LE, 44100, 2, 450.0 * 1024 * 1024 / 176400, 0, recipe.sample};
@@ -122,12 +131,14 @@ struct Rig {
 // Milliseconds of one measure over the iterations: their mean and the worst.
 struct Timing {
     double sum = 0, worst = 0;
+    int count = 0;
     void add(double ms) {
         sum += ms;
         worst = std::max(worst, ms);
+        ++count;
     }
     void report(benchmark::State& state, const std::string& name, const char* worstName = nullptr) const {
-        state.counters[name + "_ms"] = sum / double(state.iterations());
+        state.counters[name + "_ms"] = count > 0 ? sum / count : 0.0;
         if (worstName) state.counters[worstName] = worst;
     }
 };
@@ -281,6 +292,85 @@ void BM_PlayAndStopWithFrozenServer(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayAndStopWithFrozenServer)->Iterations(30)->Unit(benchmark::kMillisecond);
 
+std::atomic<int> g_holdNextReadMs{0};
+std::atomic<Clock::rep> g_released{0};
+// The next read of a sound file is held, once: the open of a file on a disk
+// that spins up or on a network home that does not answer.
+void holdOnce() {
+    if (const int ms = g_holdNextReadMs.exchange(0)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        g_released = Clock::now().time_since_epoch().count();
+    }
+}
+Clock::time_point released() { return Clock::time_point(Clock::duration(g_released.load())); }
+
+// Play while the file's first read hangs for a second: the UI thread's part
+// of play, and of a stop during the hang; the time from the read's return
+// until the sink hears the sound (the file's, or for a broken file the
+// built-in tone with its warning); and whether anything is heard after a
+// stop during the hang (it must not be).
+void BM_PlayWithHangingFileRead(benchmark::State& state, const char* which) {
+    SoundSettings s = settingsFor(which);
+    if (!QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    s.volume = 100;
+    Device& device = Device::instance();
+    if (!device.ready) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    const bool broken = QLatin1String(which) == QLatin1String("broken-mp3");
+    AudioService service;
+    AudioStream::setFileReadHook(&holdOnce);
+    Timing play, stop, heard;
+    int lateSounds = 0;
+    const auto holdOver = [] {
+        const Clock::time_point t0 = Clock::now();
+        while ((g_holdNextReadMs.load() != 0 || released() == Clock::time_point()) && msSince(t0) < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    for (auto _ : state) {
+        device.quietFor(100);
+        g_released = 0;
+        g_holdNextReadMs = 1000;
+        Clock::time_point t0 = Clock::now();
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        play.add(msSince(t0));
+        holdOver();
+        const double ms = device.heardAfter(released(), 3000);
+        if (ms < 0 || service.isPlayingFallback(AudioChannel::alarm) != broken) {
+            state.SkipWithError("not heard as expected");
+            break;
+        }
+        heard.add(ms);
+        service.stop(AudioChannel::alarm);
+
+        // Stopped while the read hangs: nothing may sound once it returns.
+        device.quietFor(100);
+        g_released = 0;
+        g_holdNextReadMs = 1000;
+        t0 = Clock::now();
+        service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        play.add(msSince(t0));
+        const Clock::time_point wait = Clock::now();
+        while (msSince(wait) < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        t0 = Clock::now();
+        service.stop(AudioChannel::alarm);
+        stop.add(msSince(t0));
+        holdOver();
+        if (device.heardAfter(released(), 500) >= 0 || service.lastWarning()) ++lateSounds;
+    }
+    AudioStream::setFileReadHook(nullptr);
+    play.report(state, "play", "play_worst_ms");
+    stop.report(state, "stop_during_hang", "stop_during_hang_worst_ms");
+    heard.report(state, "heard_after_read", "heard_after_read_worst_ms");
+    state.counters["late_sounds"] = lateSounds;
+}
+BENCHMARK_CAPTURE(BM_PlayWithHangingFileRead, mp3_4min, "mp3-4min")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PlayWithHangingFileRead, broken_mp3, "broken-mp3")->Iterations(10)->Unit(benchmark::kMillisecond);
+
 std::atomic<int> g_readDelayMs{0};
 std::atomic<Clock::rep> g_lastSlowRead{0};
 std::atomic<Clock::rep> g_caughtUp{0};
@@ -358,7 +448,7 @@ void BM_SoundBackAfterServerRestart(benchmark::State& state) {
     AudioService service(own.factory(), own.pulse.get());
     AlertCenter alerts(service);
     alerts.raise(AlertItem{QStringLiteral("A"), QStringLiteral("Wecker"), QString()}, settingsFor("tone"), 0.0);
-    Timing fromStart, fromAnswer, heard;
+    Timing fromStart, fromAnswer, heard, connectedAfter, rungAfter;
     for (auto _ : state) {
         if (Device::heardAfterOn(own.monitor, Clock::now() - std::chrono::milliseconds(200), 3000) < 0) {
             state.SkipWithError("not ringing");
@@ -380,9 +470,14 @@ void BM_SoundBackAfterServerRestart(benchmark::State& state) {
         // and a new stream waits for that block to end; a device does not.
         // The ear, a low-latency recording, keeps the sink as quick as one.
         own.monitor.attach(own.server.address());
-        // The server takes the alarm's samples again ...
-        while (!(feedOf(service) && feedOf(service)->framesHandedOut() > 0) && msSince(answered) < 5000)
+        // We connect again and ring again (our part) ...
+        double connected = -1, rung = -1;
+        while (!(feedOf(service) && feedOf(service)->framesHandedOut() > 0) && msSince(answered) < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (connected < 0 && own.pulse->isConnected()) connected = msSince(answered);
+            if (rung < 0 && service.alarmOwner()) rung = msSince(answered);
+        }
+        // ... and the server takes the alarm's samples.
         const double taken = msSince(answered);
         // ... and the sink's monitor hears them.
         const double ms = Device::heardAfterOn(own.monitor, answered, 5000);
@@ -393,7 +488,11 @@ void BM_SoundBackAfterServerRestart(benchmark::State& state) {
         fromAnswer.add(taken);
         fromStart.add(taken + answerMs);
         heard.add(ms + answerMs);
+        connectedAfter.add(connected);
+        rungAfter.add(rung);
     }
+    connectedAfter.report(state, "connected_from_answer", "connected_from_answer_worst_ms");
+    rungAfter.report(state, "rung_from_answer", "rung_from_answer_worst_ms");
     fromStart.report(state, "taken_from_start", "taken_from_start_worst_ms");
     fromAnswer.report(state, "taken_from_answer", "taken_from_answer_worst_ms");
     heard.report(state, "heard_from_start", "heard_from_start_worst_ms");
@@ -426,36 +525,51 @@ void BM_RingingMemoryOnDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_RingingMemoryOnDevice)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The connection's own thread, in nanoseconds on the processor, from the
-// scheduler's account of it.
-long long pulseThreadNs() {
+// The threads of the process's server connections.
+QStringList pulseThreads() {
     const QDir tasks(QStringLiteral("/proc/self/task"));
+    QStringList found;
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "corvane-pulse") continue;
-        QFile stat(tasks.filePath(tid + QStringLiteral("/schedstat")));
-        if (!stat.open(QIODevice::ReadOnly)) return -1;
-        return stat.readAll().split(' ').value(0).toLongLong();
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "corvane-pulse") found << tid;
     }
-    return -1;
+    return found;
+}
+
+// A thread's time on the processor in nanoseconds, from the scheduler's
+// account of it; -1 when it is gone.
+long long threadNs(const QString& tid) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    return stat.readAll().split(' ').value(0).toLongLong();
 }
 
 // No server at all for 90 seconds (as on a machine without sound, or before
 // the session's server starts): what the connection's thread costs while it
-// waits, in per cent of one core.
+// waits, in per cent of one core. Other connections of this process (the
+// shared one of the measures above) are told apart by being there before.
 void BM_WaitingForAServer(benchmark::State& state) {
     for (auto _ : state) {
+        const QStringList before = pulseThreads();
         test::PulseServer nobody;  // never started
         PulseAudio pulse(nobody.address());
-        const Clock::time_point t0 = Clock::now();
+        QStringList ours = pulseThreads();
+        for (const QString& tid : before) ours.removeAll(tid);
+        if (ours.size() != 1) {
+            state.SkipWithError("the connection's thread is not to be told apart");
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const long long start = pulseThreadNs();
+        const long long start = threadNs(ours[0]);
         const Clock::time_point t1 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(90));
-        const long long used = pulseThreadNs() - start;
+        const long long used = threadNs(ours[0]) - start;
         const double wall = std::chrono::duration<double, std::nano>(Clock::now() - t1).count();
+        if (start < 0 || used < 0) {
+            state.SkipWithError("the connection's thread ended");
+            return;
+        }
         state.counters["thread_cpu_pct"] = 100.0 * double(used) / wall;
-        benchmark::DoNotOptimize(t0);
     }
 }
 BENCHMARK(BM_WaitingForAServer)->Iterations(1)->Unit(benchmark::kSecond);

@@ -16,11 +16,9 @@ namespace corvane {
 class FakeSoundPlayer final : public SoundPlayer {
     Q_OBJECT
 public:
-    explicit FakeSoundPlayer(double duration, bool acceptsPlay = true, QString refusal = {},
-                             QObject* parent = nullptr)
-        : SoundPlayer(parent), duration_(duration), acceptsPlay_(acceptsPlay), refusal_(std::move(refusal)) {}
+    explicit FakeSoundPlayer(bool acceptsPlay = true, QString refusal = {}, QObject* parent = nullptr)
+        : SoundPlayer(parent), acceptsPlay_(acceptsPlay), refusal_(std::move(refusal)) {}
 
-    double duration() const override { return duration_; }
     void setNumberOfLoops(int loops) override { loops_ = loops; }
     int numberOfLoops() const override { return loops_; }
     void setVolume(float volume) override {
@@ -36,7 +34,10 @@ public:
     bool play() override {
         ++playCalls_;
         playing_ = acceptsPlay_;
-        if (acceptsPlay_ && refusesLater_)
+        if (acceptsPlay_ && fileFault_)
+            QMetaObject::invokeMethod(
+                this, [this] { if (playing_) failFile(*fileFault_, fileReason_); }, Qt::QueuedConnection);
+        else if (acceptsPlay_ && refusesLater_)
             QMetaObject::invokeMethod(
                 this, [this] { if (playing_) refuseLater(refusal_); }, Qt::QueuedConnection);
         return acceptsPlay_;
@@ -44,6 +45,12 @@ public:
     // Accepts play() but turns it down a moment later, as an output that
     // opens the device in the background.
     void setRefusesLater(bool refuses) { refusesLater_ = refuses; }
+    // Accepts play() but finds a moment later that its file gives nothing,
+    // as a player that reads the file on its own thread.
+    void setFileFails(std::optional<SoundFileFault> fault, QString reason = {}) {
+        fileFault_ = fault;
+        fileReason_ = std::move(reason);
+    }
     void stop() override {
         ++stopCalls_;
         playing_ = false;
@@ -66,6 +73,10 @@ public:
         playing_ = false;
         Q_EMIT decodeError(description);
     }
+    void failFile(SoundFileFault fault, const QString& reason) {
+        playing_ = false;
+        Q_EMIT fileFailed(fault, reason);
+    }
 
     float fadeTarget() const { return fadeTarget_; }
     double fadeSeconds() const { return fadeSeconds_; }
@@ -73,9 +84,10 @@ public:
     int stopCalls() const { return stopCalls_; }
 
 private:
-    double duration_;
     bool acceptsPlay_;
     bool refusesLater_ = false;
+    std::optional<SoundFileFault> fileFault_;
+    QString fileReason_;
     QString refusal_;
     QString lateRefusal_;
     int loops_ = 0;
@@ -88,24 +100,53 @@ private:
 };
 
 // Hands out FakeSoundPlayers. Files answer as registered (unknown paths
-// play for one second); in-memory data is the built-in tone.
+// play); a file its locator does not find turns out missing once played, as
+// does one registered so. In-memory data is the built-in tone.
 class FakeSoundPlayerFactory final : public SoundPlayerFactory {
 public:
     struct Answer {
-        double duration = 1.0;
-        QString error;  // non-empty: creation fails with this description
         bool acceptsPlay = true;
         bool refusesLater = false;  // accepts play(), then refuses
+        // Set: accepts play(), then its file turns out to give nothing.
+        std::optional<SoundFileFault> fileFault;
+        QString fileReason;
+        QString error;  // non-empty: the tone's player cannot be made, with this description
+
+        static Answer refused() {
+            Answer a;
+            a.acceptsPlay = false;
+            return a;
+        }
+        static Answer refusedLater() {
+            Answer a;
+            a.refusesLater = true;
+            return a;
+        }
+        static Answer givesNothing(SoundFileFault fault, QString reason = {}) {
+            Answer a;
+            a.fileFault = fault;
+            a.fileReason = std::move(reason);
+            return a;
+        }
+        static Answer unmade(QString error) {
+            Answer a;
+            a.error = std::move(error);
+            return a;
+        }
     };
 
     void answerFile(const QString& path, Answer answer) { files_.insert(path, std::move(answer)); }
-    Answer tone{1.6, QString(), true};
+    Answer tone;
     // Why a player that refuses to play says it does, as an output would.
     QString refusal;
 
-    SoundPlayerResult fromFile(const QString& path) override {
-        filesAsked.push_back(path);
-        return make(files_.value(path, Answer{}), false);
+    // The locator is asked at once; the real player asks it on its thread.
+    std::unique_ptr<SoundPlayer> fromFile(Locate locate) override {
+        const std::optional<QString> path = locate();
+        Answer answer = files_.value(path.value_or(QString()), Answer{});
+        if (path) filesAsked.push_back(*path);
+        else answer.fileFault = SoundFileFault::missing;
+        return std::move(make(answer, false).player);
     }
     SoundPlayerResult fromData(const QByteArray& bytes, const char* typeHint) override {
         lastDataSize = bytes.size();
@@ -129,8 +170,9 @@ private:
             result.error = answer.error;
             return result;
         }
-        auto player = std::make_unique<FakeSoundPlayer>(answer.duration, answer.acceptsPlay, refusal);
+        auto player = std::make_unique<FakeSoundPlayer>(answer.acceptsPlay, refusal);
         player->setRefusesLater(answer.refusesLater);
+        player->setFileFails(answer.fileFault, answer.fileReason);
         players.emplace_back(player.get());
         playerIsTone.push_back(isTone);
         result.player = std::move(player);

@@ -119,8 +119,9 @@ void AlertCenter::ownerChanged() {
     if (!alerts_.empty()) ringNewestLooping(*previous);
 }
 
-// The tone took over part-way (a file that breaks off, a stream the server
-// would not take): the ringing alert says why, as it would at the start.
+// The tone took over: the file turned out unreadable once its player looked
+// at it, broke off part-way, or the server would not take its stream. The
+// ringing alert says why.
 void AlertCenter::fellBack(AudioChannel channel) {
     if (channel != kAlarm) return;
     const std::optional<QString>& owner = audio_.alarmOwner();

@@ -32,7 +32,8 @@ struct AlertItem {
 //   stream), no other alert is tried: it would fail the same way, and its
 //   failure would hand the ring back. The alert says why on a line of its
 //   own, and rings again as soon as the output is back, the line gone.
-// - When the built-in tone takes over part-way, the alert says why.
+// - When the built-in tone takes over part-way, or once the sound's file
+//   turns out unusable a moment after the start, the alert says why.
 //
 // Main thread only.
 class AlertCenter final : public QObject {

@@ -426,19 +426,22 @@ void AppModel::previewSound(const SoundSlot& slot) {
     m_audio->play(kPreview, copy, id, 0.0);
 
     // Without this the button would only fail to turn into "Stopp", or the
-    // tone would sound where the user expected the file.
+    // tone would sound where the user expected the file. What the editor
+    // says under the sound anyway is not said twice.
     std::optional<std::pair<QString, QString>> problem;
     const std::optional<QString>& warning = m_audio->lastWarning();
-    if (warning && (!m_audio->isOwner(kPreview, id) || warning != AudioService::fallbackWarning(copy)))
+    if (warning && (!m_audio->isOwner(kPreview, id) || !AudioService::isChoiceWarning(*warning)))
         problem.emplace(id, *warning);
     setPreviewProblem(std::move(problem));
 }
 
-// The test's sound failed part-way or was turned down after it started: the
-// editor says why then, not only at the start.
+// The test's file turned out unreadable, or its sound failed part-way or was
+// turned down after it started: the editor says why then, not only at the
+// start.
 void AppModel::previewFellBack(AudioChannel channel) {
     const std::optional<QString>& warning = m_audio->lastWarning();
     if (channel != kPreview || !warning || m_previewSlot.isEmpty()) return;
+    if (m_audio->isOwner(kPreview, m_previewSlot) && AudioService::isChoiceWarning(*warning)) return;
     setPreviewProblem(std::make_pair(m_previewSlot, *warning));
 }
 

@@ -33,6 +33,12 @@ QString noOutputAfter(const std::optional<QString>& warning, const QString& reas
         .arg(*warning, reason.isEmpty() ? genericReason() : reason);
 }
 
+// Why the tone plays instead of the chosen sound.
+QString noSystemSound() { return tr("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet."); }
+QString noFileChosen() { return tr("Keine Datei gewählt – der integrierte Standardalarm wird verwendet."); }
+QString fileNotFound() { return tr("Datei nicht gefunden – der integrierte Standardalarm wird verwendet."); }
+QString notARegularFile() { return tr("Keine gewöhnliche Datei – der integrierte Standardalarm wird verwendet."); }
+
 }  // namespace
 
 AudioService::AudioService(QObject* parent)
@@ -81,22 +87,47 @@ std::optional<QString> AudioService::fallbackWarning(const SoundSettings& sound)
     case SoundSource::builtIn:
         return std::nullopt;
     case SoundSource::system:
-        if (!resolveSoundPath(sound))
-            return tr("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.");
+        if (!resolveSoundPath(sound)) return noSystemSound();
         return std::nullopt;
     case SoundSource::customFile:
-        if (!sound.customFilePath || sound.customFilePath->isEmpty())
-            return tr("Keine Datei gewählt – der integrierte Standardalarm wird verwendet.");
+        if (!sound.customFilePath || sound.customFilePath->isEmpty()) return noFileChosen();
         if (!resolveSoundPath(sound)) {
             // Something is there, but no file to play: a pipe, a socket, a
             // device or a folder is not "missing", and the user looks for
             // it in vain if told so.
             struct stat info {};
-            if (::stat(QFile::encodeName(*sound.customFilePath).constData(), &info) == 0)
-                return tr("Keine gewöhnliche Datei – der integrierte Standardalarm wird verwendet.");
-            return tr("Datei nicht gefunden – der integrierte Standardalarm wird verwendet.");
+            if (::stat(QFile::encodeName(*sound.customFilePath).constData(), &info) == 0) return notARegularFile();
+            return fileNotFound();
         }
         return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool AudioService::isChoiceWarning(const QString& warning) {
+    return warning == noSystemSound() || warning == noFileChosen() || warning == fileNotFound() ||
+           warning == notARegularFile();
+}
+
+QString AudioService::fileWarning(const SoundSettings& sound, SoundFileFault fault, const QString& reason) {
+    if (fault == SoundFileFault::unreadable)
+        return tr("Audiodatei konnte nicht gelesen werden (%1) – Standardalarm wird verwendet.").arg(asClause(reason));
+    // A system sound is looked for in several folders; whatever else lies
+    // there under its name, it is not one.
+    if (sound.source == SoundSource::system) return noSystemSound();
+    return fault == SoundFileFault::missing ? fileNotFound() : notARegularFile();
+}
+
+// The file to play, as the player's thread will find it; none for the tone.
+std::optional<SoundPlayerFactory::Locate> AudioService::locator(const SoundSettings& sound) {
+    switch (sound.source) {
+    case SoundSource::builtIn:
+        return std::nullopt;
+    case SoundSource::system:
+        return [name = sound.systemSoundName]() { return findSystemSound(name); };
+    case SoundSource::customFile:
+        if (!sound.customFilePath || sound.customFilePath->isEmpty()) return std::nullopt;
+        return [path = *sound.customFilePath]() -> std::optional<QString> { return path; };
     }
     return std::nullopt;
 }
@@ -109,20 +140,17 @@ std::unique_ptr<SoundPlayer> AudioService::makeTonePlayer(bool loop) {
 
 AudioService::MadePlayer AudioService::makePlayer(const SoundSettings& sound) {
     MadePlayer result;
-    result.warning = fallbackWarning(sound);
-    if (const std::optional<QString> path = resolveSoundPath(sound)) {
-        SoundPlayerResult made = factory_->fromFile(*path);
-        QString error = made.error;
-        if (made.player && made.player->duration() > 0.0) {
-            made.player->setNumberOfLoops(sound.loop ? -1 : 0);
-            result.player = std::move(made.player);
-            result.isFallback = false;
-            result.warning.reset();
+    // Not even a look at the file here: on a network home that does not
+    // answer, or a disk that spins up, it would hold every window at the
+    // ring. The player finds and reads it on its own thread.
+    if (std::optional<SoundPlayerFactory::Locate> locate = locator(sound)) {
+        result.player = factory_->fromFile(std::move(*locate));
+        if (result.player) {
+            result.player->setNumberOfLoops(sound.loop ? -1 : 0);
             return result;
         }
-        if (made.player) error = tr("Die Datei enthält keine Audiodaten.");
-        result.warning = tr("Audiodatei konnte nicht gelesen werden (%1) – Standardalarm wird verwendet.").arg(asClause(error));
     }
+    if (sound.source == SoundSource::customFile) result.warning = noFileChosen();
     result.player = makeTonePlayer(sound.loop);
     result.isFallback = true;
     return result;
@@ -158,6 +186,10 @@ void AudioService::attach(Playback& playback) {
         Qt::QueuedConnection);
     connect(
         player, &SoundPlayer::refused, this, [this, serial] { playerRefused(serial); }, Qt::QueuedConnection);
+    connect(
+        player, &SoundPlayer::fileFailed, this,
+        [this, serial](SoundFileFault fault, const QString& reason) { playerFileFailed(serial, fault, reason); },
+        Qt::QueuedConnection);
 }
 
 void AudioService::detach(Playback& playback) {
@@ -231,6 +263,20 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
 
     const QString reason = tr("Audiodatei fehlerhaft (%1) – Standardalarm wird verwendet.").arg(asClause(*failure));
     ringTone(channel, std::move(ended), reason, reason, false);
+}
+
+// The sound's file turned out to give nothing to play, a moment after the
+// start: the same fallback as at a start that knew at once, with the same
+// words, and said again where a fault part-way is.
+void AudioService::playerFileFailed(quint64 serial, SoundFileFault fault, const QString& reason) {
+    auto it = findSerial(serial);
+    if (it == current_.end()) return;  // stopped or replaced meanwhile
+    const AudioChannel channel = it->first;
+    Playback failed = std::move(it->second);
+    current_.erase(it);
+    detach(failed);
+    const QString warning = fileWarning(failed.sound, fault, reason);
+    ringTone(channel, std::move(failed), warning, warning, true);
 }
 
 // The chosen sound could not go on: the built-in tone takes over, once.

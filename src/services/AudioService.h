@@ -22,7 +22,9 @@ enum class AudioChannel { alarm, preview };
 // alert or editor that started a sound can ask whether it still plays and
 // stop it. Whatever goes wrong with a chosen sound, the built-in tone plays
 // instead and lastWarning says why: the alarm is never silent without a
-// reason.
+// reason. Nothing here waits on a file or the sound server: a sound's file
+// is found and read by its player, and what is wrong with it comes a moment
+// after play(), as fellBack.
 //
 // Main thread only. Owner and warning signals fire only on a real change.
 class AudioService : public QObject {
@@ -72,16 +74,21 @@ public:
     // exists as a regular file; none for the built-in tone.
     static std::optional<QString> resolveSoundPath(const SoundSettings& sound);
     // Why `sound` will fall back to the built-in tone before even trying to
-    // read it; none when the tone is chosen or the file is there.
+    // read it; none when the tone is chosen or the file is there. Looks at
+    // the file: not for the main thread when the file may hang.
     static std::optional<QString> fallbackWarning(const SoundSettings& sound);
+    // Whether `warning` is one fallbackWarning gives: about the choice of the
+    // sound, which the sound editor shows under it anyway.
+    static bool isChoiceWarning(const QString& warning);
 
     struct MadePlayer {
         std::unique_ptr<SoundPlayer> player;  // null when not even the tone could be made
         bool isFallback = false;              // plays the built-in tone
         std::optional<QString> warning;
     };
-    // A prepared player for `sound`, or for the built-in tone when the sound
-    // cannot be used.
+    // A player for `sound`, or for the built-in tone when the sound names
+    // no file. Never looks at the file: its player tells later whether it
+    // plays.
     MadePlayer makePlayer(const SoundSettings& sound);
 
     static const QByteArray& builtInToneData();
@@ -96,9 +103,9 @@ Q_SIGNALS:
     void alarmOwnerChanged();
     void previewOwnerChanged();
     void lastWarningChanged();
-    // The channel's sound could not go on and the built-in tone took over,
-    // or not even that could sound: lastWarning says which, part-way as at
-    // a start.
+    // The channel's sound could not go on, or its file turned out unusable
+    // after play(), and the built-in tone took over, or not even that could
+    // sound: lastWarning says which.
     void fellBack(AudioChannel channel);
     // outputState() changed: a server came or went, a device, the mute.
     void outputStateChanged();
@@ -118,6 +125,9 @@ private:
     void detach(Playback& playback);
     void playerEnded(quint64 serial, const std::optional<QString>& failure);
     void playerRefused(quint64 serial);
+    void playerFileFailed(quint64 serial, SoundFileFault fault, const QString& reason);
+    static QString fileWarning(const SoundSettings& sound, SoundFileFault fault, const QString& reason);
+    static std::optional<SoundPlayerFactory::Locate> locator(const SoundSettings& sound);
     // The output would not play `it`'s sound: the channel falls silent and
     // keeps why; `late` when the refusal came after play() had returned.
     void dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late);

@@ -202,8 +202,10 @@ TEST(SoundSlots, APreviewThatCannotPlayKeepsItsReasonUntilOnePlays) {
 
     // An own file that does not read: the tone plays and the reason shows.
     const SoundSlot own{SoundSlot::Kind::alarm, 3};
-    h.sounds->answerFile(h.dir.path() + "/kaputt.mp3", {1.0, QStringLiteral("Unbekanntes Format."), true});
+    h.sounds->answerFile(h.dir.path() + "/kaputt.mp3", FakeSoundPlayerFactory::Answer::givesNothing(SoundFileFault::unreadable,
+                                                                                    QStringLiteral("Unbekanntes Format.")));
     m.previewSound(own);
+    h.settle();
     EXPECT_EQ(m.audio().previewOwner(), QStringLiteral("alarm-3"));
     EXPECT_EQ(m.previewProblem(own),
               QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes Format) – Standardalarm wird verwendet."));
@@ -213,6 +215,7 @@ TEST(SoundSlots, APreviewThatCannotPlayKeepsItsReasonUntilOnePlays) {
         next.alarms[2].sound = SoundSettings{SoundSource::system, QStringLiteral("Nirgends.oga"), {}, 80, false};
     });
     m.previewSound(SoundSlot{SoundSlot::Kind::alarm, 2});
+    h.settle();  // the player looks for it on its own thread
     EXPECT_TRUE(m.audio().lastWarning());
     EXPECT_EQ(m.previewProblem(SoundSlot{SoundSlot::Kind::alarm, 2}), std::nullopt);
     EXPECT_EQ(m.previewProblem(own), std::nullopt);

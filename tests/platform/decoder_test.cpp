@@ -8,6 +8,7 @@
 #include "FakeSoundOutput.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -327,30 +328,95 @@ TEST(SoundFeed, GainRampsPerSampleAndHoldsItsTarget) {
 TEST(StreamingSoundPlayer, RefusesWithoutAnOutputAndReportsTheEndOnce) {
     auto hub = std::make_shared<FakeSoundOutput::Hub>();
     StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
-    auto made = factory.fromFile(fixture("tone.wav"));
-    ASSERT_TRUE(made.player) << made.error.toStdString();
-    EXPECT_DOUBLE_EQ(made.player->duration(), 0.3);
-    made.player->setNumberOfLoops(1);
-    EXPECT_EQ(made.player->numberOfLoops(), 1);
+    const std::unique_ptr<SoundPlayer> player =
+        factory.fromFile([] { return std::optional<QString>(fixture("tone.wav")); });
+    ASSERT_TRUE(player);
+    player->setNumberOfLoops(1);
+    EXPECT_EQ(player->numberOfLoops(), 1);
 
     hub->format.reset();  // no output device
-    EXPECT_FALSE(made.player->play());
-    EXPECT_FALSE(made.player->isPlaying());
-    made.player->stop();  // harmless when nothing plays
+    EXPECT_FALSE(player->play());
+    EXPECT_FALSE(player->isPlaying());
+    player->stop();  // harmless when nothing plays
 
     hub->format = AudioStream::Format{8000, 1};
     int ends = 0;
-    QObject::connect(made.player.get(), &SoundPlayer::finished, [&](bool ok) {
+    QObject::connect(player.get(), &SoundPlayer::finished, [&](bool ok) {
         ++ends;
         EXPECT_TRUE(ok);
     });
-    ASSERT_TRUE(made.player->play());
+    ASSERT_TRUE(player->play());
     ASSERT_TRUE(hub->playing);
     const std::vector<qint16> heard = hub->playing->pull(8000);
     EXPECT_EQ(heard.size(), 4800u) << "two plays of 0.3 s";
     EXPECT_EQ(ends, 0) << "the end arrives queued";
     QCoreApplication::processEvents();
     EXPECT_EQ(ends, 1);
-    EXPECT_FALSE(made.player->isPlaying());
+    EXPECT_FALSE(player->isPlaying());
     EXPECT_FALSE(hub->playing);
+}
+
+// A file is found, opened and read on the player's own thread: play() takes
+// it at once, and a file that gives nothing is reported once, with what the
+// file system or the decoder said, and the output stops.
+TEST(StreamingSoundPlayer, AFileThatGivesNothingIsReportedOnceAfterPlay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    QByteArray noise(16 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    QFile tone(fixture("tone.wav"));
+    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
+    QByteArray header = tone.read(44);
+    for (int i = 40; i < 44; ++i) header[i] = 0;  // a data chunk of no bytes
+    for (const auto& [name, bytes] : {std::pair{"kaputt.mp3", noise}, std::pair{"kopf.wav", header}}) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("rohr.mp3")).constData(), 0600), 0);
+
+    const struct {
+        const char* what;
+        std::optional<QString> located;
+        SoundFileFault fault;
+        QString reason;  // checked for unreadable files only
+    } cases[] = {
+        {"not found where it was looked for", std::nullopt, SoundFileFault::missing, {}},
+        {"gone", path("weg.mp3"), SoundFileFault::missing, {}},
+        {"in a folder that is gone", path("weg/wecker.mp3"), SoundFileFault::missing, {}},
+        {"a folder", dir.path(), SoundFileFault::notAFile, {}},
+        {"a pipe nobody writes to", path("rohr.mp3"), SoundFileFault::notAFile, {}},
+        {"random bytes", path("kaputt.mp3"), SoundFileFault::unreadable,
+         QStringLiteral("Unbekanntes oder beschädigtes Audioformat.")},
+        {"no byte at all", fixture("empty.wav"), SoundFileFault::unreadable, QStringLiteral("Die Datei ist leer.")},
+        {"a header and no sample", path("kopf.wav"), SoundFileFault::unreadable,
+         QStringLiteral("Die Datei enthält keine Audiodaten.")},
+    };
+    auto hub = std::make_shared<FakeSoundOutput::Hub>();
+    hub->format = AudioStream::Format{8000, 1};
+    StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SoundPlayer> player = factory.fromFile([l = c.located] { return l; });
+        std::vector<std::pair<SoundFileFault, QString>> reports;
+        int ends = 0;
+        QObject::connect(player.get(), &SoundPlayer::fileFailed,
+                         [&](SoundFileFault fault, const QString& reason) { reports.emplace_back(fault, reason); });
+        QObject::connect(player.get(), &SoundPlayer::finished, [&] { ++ends; });
+        QObject::connect(player.get(), &SoundPlayer::decodeError, [&] { ++ends; });
+        ASSERT_TRUE(player->play());
+        EXPECT_TRUE(player->isPlaying());
+        EXPECT_TRUE(reports.empty()) << "never from inside play()";
+        ASSERT_TRUE(corvane::test::waitUntil([&] { return !reports.empty(); }, 5000));
+        corvane::test::waitUntil([] { return false; }, 50);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].first, c.fault);
+        if (c.fault == SoundFileFault::unreadable) {
+            EXPECT_EQ(reports[0].second, c.reason);
+        }
+        EXPECT_EQ(ends, 0);
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_FALSE(hub->playing) << "the output stopped";
+    }
 }

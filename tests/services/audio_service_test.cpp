@@ -187,34 +187,80 @@ TEST_F(AudioServiceTest, NonLoopingSoundPlaysOnceAndClearsItsOwnerAtTheEnd) {
     EXPECT_EQ(factory->last()->numberOfLoops(), -1);
 }
 
-TEST_F(AudioServiceTest, UnreadableOrEmptyFileFallsBackToTheToneWithItsReason) {
-    struct Case {
-        FakeSoundPlayerFactory::Answer answer;
+// The player looks at the file only after play() returned: the channel
+// rings the sound at first, and gives way to the tone with the same words a
+// start that knew at once would give.
+TEST_F(AudioServiceTest, AFileFoundUnusableAfterTheStartFallsBackToTheToneWithItsReason) {
+    SoundSettings system;
+    system.source = SoundSource::system;
+    system.systemSoundName = QStringLiteral("Keinklang-xyz.oga");
+    system.loop = false;
+    const struct {
+        const char* what;
+        SoundSettings sound;
+        std::optional<SoundFileFault> fault;  // none: as the locator finds it
         const char* reason;
-    };
-    const Case cases[] = {
+        QString warning;
+    } cases[] = {
         // The reason's own full stop goes: one sentence, one stop.
-        {{0.0, QString(), true}, "Die Datei enthält keine Audiodaten"},
-        {{-1.0, QString(), true}, "Die Datei enthält keine Audiodaten"},
-        {{1.0, QStringLiteral("Unbekanntes oder beschädigtes Audioformat."), true},
-         "Unbekanntes oder beschädigtes Audioformat"},
-        {{1.0, QStringLiteral("Die Datei ist zu groß (600 MB, höchstens 512 MB)."), true},
-         "Die Datei ist zu groß (600 MB, höchstens 512 MB)"},
+        {"no audio", ownFile(false), SoundFileFault::unreadable, "Die Datei enthält keine Audiodaten.",
+         QStringLiteral("Audiodatei konnte nicht gelesen werden (Die Datei enthält keine Audiodaten) – "
+                        "Standardalarm wird verwendet.")},
+        {"unreadable", ownFile(false), SoundFileFault::unreadable, "Unbekanntes oder beschädigtes Audioformat.",
+         QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes oder beschädigtes Audioformat) – "
+                        "Standardalarm wird verwendet.")},
+        {"a reason with its own brackets", ownFile(false), SoundFileFault::unreadable,
+         "Die Datei ist zu groß (600 MB, höchstens 512 MB).",
+         QStringLiteral("Audiodatei konnte nicht gelesen werden (Die Datei ist zu groß (600 MB, höchstens 512 MB)) – "
+                        "Standardalarm wird verwendet.")},
+        // As the sound editor says it under the sound.
+        {"own file gone", ownFile(false), SoundFileFault::missing, "",
+         QStringLiteral("Datei nicht gefunden – der integrierte Standardalarm wird verwendet.")},
+        {"own file is a folder", ownFile(false), SoundFileFault::notAFile, "",
+         QStringLiteral("Keine gewöhnliche Datei – der integrierte Standardalarm wird verwendet.")},
+        {"system sound in no folder", system, std::nullopt, "",
+         QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.reason);
-        factory->answerFile(song, c.answer);
-        service->play(AudioChannel::alarm, ownFile(/*loop=*/false), QStringLiteral("alert-1"));
-        EXPECT_EQ(service->lastWarning(), QStringLiteral("Audiodatei konnte nicht gelesen werden (") +
-                                              QString::fromUtf8(c.reason) +
-                                              QStringLiteral(") – Standardalarm wird verwendet."));
-        EXPECT_TRUE(service->isPlayingFallback(AudioChannel::alarm));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSoundPlayerFactory::Answer answer;
+        answer.fileFault = c.fault;
+        answer.fileReason = QString::fromUtf8(c.reason);
+        factory->answerFile(song, answer);
+        QSignalSpy fellBack(service.get(), &AudioService::fellBack);
+        QSignalSpy owners(service.get(), &AudioService::alarmOwnerChanged);
+        service->play(AudioChannel::alarm, c.sound, QStringLiteral("alert-1"));
+        QPointer<FakeSoundPlayer> file = factory->last();
+        EXPECT_FALSE(service->lastWarning().has_value()) << "the file is looked at later";
+        EXPECT_FALSE(service->isPlayingFallback(AudioChannel::alarm));
         EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+
+        deliverQueued();
+        EXPECT_EQ(service->lastWarning(), c.warning);
+        EXPECT_EQ(fellBack.count(), 1);
+        EXPECT_TRUE(service->isPlayingFallback(AudioChannel::alarm));
+        EXPECT_TRUE(file.isNull()) << "the file's player is released";
+        EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+        EXPECT_EQ(owners.count(), 1) << "the owner stays through the change";
         EXPECT_EQ(factory->last()->numberOfLoops(), 2) << "the tone sounds three times";
         EXPECT_TRUE(factory->last()->isPlaying());
+        service->stop(AudioChannel::alarm);
     }
     EXPECT_EQ(factory->lastDataSize, 141164);
     EXPECT_EQ(factory->lastTypeHint, QStringLiteral("wav"));
+
+    // Stopped before the player found out: nothing follows.
+    FakeSoundPlayerFactory::Answer unreadable;
+    unreadable.fileFault = SoundFileFault::unreadable;
+    factory->answerFile(song, unreadable);
+    service->play(AudioChannel::alarm, ownFile(), QStringLiteral("alert-2"));
+    const std::size_t made = factory->players.size();
+    QSignalSpy warnings(service.get(), &AudioService::lastWarningChanged);
+    service->stop(AudioChannel::alarm);
+    deliverQueued();
+    EXPECT_EQ(factory->players.size(), made);
+    EXPECT_EQ(warnings.count(), 0);
+    EXPECT_FALSE(service->alarmOwner().has_value());
 }
 
 TEST_F(AudioServiceTest, FadeStartsSilentAndALaterFailureFallsBackAtFullVolume) {
@@ -299,7 +345,7 @@ TEST_F(AudioServiceTest, NoPlayerOrARefusalLeavesTheChannelSilentWithAReason) {
     // An own file the output turns down gives way to the tone, tried once;
     // when that is turned down too, the channel falls silent.
     factory->tone.error.clear();
-    factory->answerFile(song, {1.0, QString(), /*acceptsPlay=*/false});
+    factory->answerFile(song, FakeSoundPlayerFactory::Answer::refused());
     QSignalSpy ownerSpy(service.get(), &AudioService::alarmOwnerChanged);
     service->play(AudioChannel::alarm, ownFile(), QStringLiteral("alert-1"));
     EXPECT_EQ(service->lastWarning(), QStringLiteral("Ton kann nicht abgespielt werden (Audioausgabe nicht möglich) – "
@@ -334,25 +380,28 @@ TEST_F(AudioServiceTest, TheReasonForTheFallbackStaysWhenTheToneCannotSoundEithe
         FakeSoundPlayerFactory::Answer tone;
         QString warning;
     } cases[] = {
-        {"unreadable file, no tone player", ownFile(), {1.0, QStringLiteral("Ungültige Daten"), true},
-         {1.6, QStringLiteral("kein Speicher"), true},
+        {"unreadable file, no tone player", ownFile(),
+         FakeSoundPlayerFactory::Answer::givesNothing(SoundFileFault::unreadable, QStringLiteral("Ungültige Daten")),
+         FakeSoundPlayerFactory::Answer::unmade(QStringLiteral("kein Speicher")),
          QStringLiteral("Audiodatei konnte nicht gelesen werden (Ungültige Daten) – Standardalarm wird verwendet.") +
              alsoNoTone},
-        {"empty file, tone refused", ownFile(), {0.0, QString(), true}, {1.6, QString(), false},
+        {"empty file, tone refused", ownFile(),
+         FakeSoundPlayerFactory::Answer::givesNothing(SoundFileFault::unreadable, QStringLiteral("Die Datei enthält keine Audiodaten.")),
+         FakeSoundPlayerFactory::Answer::refused(),
          QStringLiteral("Audiodatei konnte nicht gelesen werden (Die Datei enthält keine Audiodaten) – "
                         "Standardalarm wird verwendet.") +
              alsoNoTone},
-        {"missing system sound, tone refused", missingSystem, {}, {1.6, QString(), false},
+        {"missing system sound, tone refused", missingSystem, {}, FakeSoundPlayerFactory::Answer::refused(),
          QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.") + alsoNoTone},
-        {"the tone itself refused", builtIn(false), {}, {1.6, QString(), false}, kNoOutput},
-        {"the own file refused, and the tone", ownFile(), {1.0, QString(), false}, {1.6, QString(), false}, kNoOutput},
+        {"the tone itself refused", builtIn(false), {}, FakeSoundPlayerFactory::Answer::refused(), kNoOutput},
+        {"the own file refused, and the tone", ownFile(), FakeSoundPlayerFactory::Answer::refused(), FakeSoundPlayerFactory::Answer::refused(), kNoOutput},
         // The output may turn a start down only after play() returned.
-        {"missing system sound, tone refused later", missingSystem, {}, {1.6, QString(), true, true},
+        {"missing system sound, tone refused later", missingSystem, {}, FakeSoundPlayerFactory::Answer::refusedLater(),
          QStringLiteral("Systemklang nicht vorhanden – der integrierte Standardalarm wird verwendet.") + alsoNoTone},
-        {"the own file refused later, and the tone", ownFile(), {1.0, QString(), true, true},
-         {1.6, QString(), false}, kNoOutput},
-        {"the own file refused later, and the tone later", ownFile(), {1.0, QString(), true, true},
-         {1.6, QString(), true, true}, kNoOutput},
+        {"the own file refused later, and the tone", ownFile(), FakeSoundPlayerFactory::Answer::refusedLater(), FakeSoundPlayerFactory::Answer::refused(),
+         kNoOutput},
+        {"the own file refused later, and the tone later", ownFile(), FakeSoundPlayerFactory::Answer::refusedLater(), FakeSoundPlayerFactory::Answer::refusedLater(),
+         kNoOutput},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,11 +418,10 @@ TEST_F(AudioServiceTest, TheReasonForTheFallbackStaysWhenTheToneCannotSoundEithe
 
 TEST_F(AudioServiceTest, WarningsAndOwnersNotifyOnlyOnRealChanges) {
     QSignalSpy warningSpy(service.get(), &AudioService::lastWarningChanged);
-    SoundSettings missing;
-    missing.source = SoundSource::system;
-    missing.systemSoundName = QStringLiteral("Keinklang-xyz.aiff");
-    service->play(AudioChannel::alarm, missing, QStringLiteral("a"));
-    service->play(AudioChannel::alarm, missing, QStringLiteral("a"));
+    SoundSettings noFile = ownFile();
+    noFile.customFilePath.reset();
+    service->play(AudioChannel::alarm, noFile, QStringLiteral("a"));
+    service->play(AudioChannel::alarm, noFile, QStringLiteral("a"));
     EXPECT_EQ(warningSpy.count(), 1);
     EXPECT_TRUE(service->isPlayingFallback(AudioChannel::alarm));
 
@@ -564,6 +612,53 @@ TEST_F(StreamingAudioTest, AFileCutOffAfterItsFirstMinutePlaysItThenTheTone) {
         EXPECT_GT(*std::max_element(tone.begin(), tone.end()), 15000);
         service->stop(AudioChannel::alarm);
     }
+}
+
+// The player looks at the file on its own thread; what it finds gives the
+// very words the sound editor shows under the sound.
+TEST_F(StreamingAudioTest, AFileItsPlayerCannotUseGivesTheWarningTheEditorShows) {
+    const QString pipe = dir.filePath(QStringLiteral("rohr.mp3"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socket = dir.filePath(QStringLiteral("s.mp3"));
+    ASSERT_TRUE(corvane::test::makeOddity(corvane::test::Oddity::socket, socket, dir.path()));
+    const QString dangling = dir.filePath(QStringLiteral("weg.mp3"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gibt-es-nicht.mp3")), dangling));
+    const QString noise = dir.filePath(QStringLiteral("rauschen.mp3"));
+    {
+        QFile f(noise);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 4096; ++i) f.putChar(char((i * 7919 + 13) % 251));
+    }
+    std::vector<SoundSettings> sounds;
+    for (const QString& path : {dir.filePath(QStringLiteral("gone.mp3")), dir.filePath(QStringLiteral("weg/x.mp3")),
+                                dir.path(), pipe, socket, QStringLiteral("/dev/zero"), dangling})
+        sounds.push_back(file(path, true));
+    for (const char* name : {"Keinklang-xyz.aiff", "", ".", "..", "../x.aiff"}) {
+        SoundSettings s;
+        s.source = SoundSource::system;
+        s.systemSoundName = QString::fromLatin1(name);
+        sounds.push_back(s);
+    }
+    for (const SoundSettings& s : sounds) {
+        SCOPED_TRACE((s.systemSoundName + QLatin1Char('|') + s.customFilePath.value_or(QString())).toStdString());
+        const std::optional<QString> editorSays = AudioService::fallbackWarning(s);
+        ASSERT_TRUE(editorSays.has_value());
+        service->play(AudioChannel::alarm, s, QStringLiteral("alert-1"));
+        ASSERT_TRUE(test::waitUntil([&] { return service->isPlayingFallback(AudioChannel::alarm); }, 5000));
+        EXPECT_EQ(service->lastWarning(), editorSays);
+        EXPECT_FALSE(AudioService::isChoiceWarning(QString()));
+        EXPECT_TRUE(AudioService::isChoiceWarning(*service->lastWarning()));
+        EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
+        service->stop(AudioChannel::alarm);
+    }
+
+    // One that is there but no sound: said as what it is, not as the choice.
+    service->play(AudioChannel::alarm, file(noise, true), QStringLiteral("alert-1"));
+    ASSERT_TRUE(test::waitUntil([&] { return service->isPlayingFallback(AudioChannel::alarm); }, 5000));
+    EXPECT_EQ(AudioService::fallbackWarning(file(noise, true)), std::nullopt);
+    EXPECT_EQ(service->lastWarning(), QStringLiteral("Audiodatei konnte nicht gelesen werden (Unbekanntes oder "
+                                                     "beschädigtes Audioformat) – Standardalarm wird verwendet."));
+    EXPECT_FALSE(AudioService::isChoiceWarning(*service->lastWarning()));
 }
 
 // The output opens in the background and may turn a start down after play()

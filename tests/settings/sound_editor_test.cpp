@@ -298,7 +298,9 @@ TEST(SoundEditor, ATestThatCannotPlayShowsWhyUntilOnePlays) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ID3");
     }
-    h.sounds->answerFile(broken, {1.0, QStringLiteral("Ungültige Daten"), true});
+    h.sounds->answerFile(broken,
+                         FakeSoundPlayerFactory::Answer::givesNothing(SoundFileFault::unreadable,
+                                                                              QStringLiteral("Ungültige Daten")));
     h.editSound(kAlarm0, [&](SoundSettings& s) {
         s.source = SoundSource::customFile;
         s.customFilePath = broken;

@@ -482,11 +482,13 @@ AudioStream::AudioStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 AudioStream::~AudioStream() = default;
 
-std::unique_ptr<AudioStream> AudioStream::openFile(const QString& path, QString* error) {
+std::unique_ptr<AudioStream> AudioStream::openFile(const QString& path, QString* error, int* fileError) {
     // A pipe or device named by a hostile settings file would block the open
     // or never end; only a regular file is a sound file.
     auto file = std::make_unique<FileSource>();
-    if (const int failure = openRegularFile(path, file->file)) {
+    const int failure = openRegularFile(path, file->file);
+    if (fileError) *fileError = failure;
+    if (failure) {
         *error = failure == kNotARegularFile ? describeFileError(kNotARegularFile) + u'.'
                                              : tr("Die Datei kann nicht geöffnet werden.");
         return nullptr;

@@ -21,8 +21,10 @@ public:
         int channels = 0;  // 1 or 2
     };
 
-    // The stream, or null with a German reason in `error`.
-    static std::unique_ptr<AudioStream> openFile(const QString& path, QString* error);
+    // The stream, or null with a German reason in `error`; `fileError`, when
+    // given, receives why the file itself did not open (an errno, or
+    // kNotARegularFile), and 0 when it opened.
+    static std::unique_ptr<AudioStream> openFile(const QString& path, QString* error, int* fileError = nullptr);
     // `typeHint` (a demuxer name such as "wav") skips format detection.
     static std::unique_ptr<AudioStream> openData(const QByteArray& bytes, const char* typeHint, QString* error);
     ~AudioStream();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -17,20 +18,23 @@ constexpr qint64 kChunkFrames = 1024;
 }  // namespace
 
 struct SoundFeed::Core {
-    // Held by the one thread that reads the stream: a new start waits, on its
-    // own thread, for a read an earlier run left hanging.
+    // Held by the one thread that opens and reads the stream: a new start
+    // waits, on its own thread, for an open or read an earlier run left
+    // hanging.
     std::mutex streamMutex;
     std::unique_ptr<AudioStream> stream;
+    Opener open;              // until the stream is open
+    bool streamRead = false;  // a later run starts by rewinding
 
     mutable std::mutex mutex;
     std::condition_variable wake;  // room in the buffer, or the run is over
     quint64 run = 0;               // a decoding thread whose run is not this one stops
+    SoundFeed* owner = nullptr;    // told of a failed open; gone once halted for good
     AudioStream::Format format;
     std::vector<qint16> ring;
     size_t readAt = 0;  // in samples
     size_t filled = 0;  // in samples
     bool ended = false;
-    bool everStarted = false;
     QString fault;
     int loops = 0;
     int loopsLeft = 0;
@@ -40,11 +44,11 @@ struct SoundFeed::Core {
     qint64 rampLeft = 0;
     qint64 handedOut = 0;
 
-    static void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format, bool rewind);
+    static void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format);
+    static void openFailed(const std::shared_ptr<Core>& self, quint64 run, Opened opened);
 };
 
-void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format,
-                             bool rewind) {
+void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format) {
     Core& c = *self;
     std::lock_guard streamLock(c.streamMutex);
     auto endWith = [&](const QString& fault) {
@@ -57,8 +61,18 @@ void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, Aud
         std::lock_guard lock(c.mutex);
         if (c.run != run) return;
     }
+    if (!c.stream) {
+        Opened opened = c.open ? c.open() : Opened{};
+        if (!opened.stream) {
+            openFailed(self, run, std::move(opened));
+            return;
+        }
+        // Kept for a later run even when this one was stopped meanwhile.
+        c.stream = std::move(opened.stream);
+        c.open = nullptr;
+    }
     AudioStream& stream = *c.stream;
-    if (rewind && !stream.rewind()) {
+    if (std::exchange(c.streamRead, true) && !stream.rewind()) {
         endWith(stream.error());
         return;
     }
@@ -101,15 +115,45 @@ void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, Aud
     }
 }
 
+// Told under the lock, for a run that is still the current one: the feed
+// is there to post to, as its destructor halts under the same lock. The run
+// is asked again on arrival, as a stop may come between.
+void SoundFeed::Core::openFailed(const std::shared_ptr<Core>& self, quint64 run, Opened opened) {
+    std::lock_guard lock(self->mutex);
+    if (self->run != run || !self->owner) return;
+    SoundFeed* feed = self->owner;
+    QMetaObject::invokeMethod(
+        feed,
+        [feed, self, run, fault = opened.fault, reason = std::move(opened.reason)] {
+            {
+                std::lock_guard lock(self->mutex);
+                if (self->run != run) return;
+            }
+            Q_EMIT feed->openFailed(fault, reason);
+        },
+        Qt::QueuedConnection);
+}
+
 SoundFeed::SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent)
     : QIODevice(parent), core_(std::make_shared<Core>()) {
     core_->format = stream->outputFormat();
     core_->stream = std::move(stream);
+    core_->owner = this;
     // Unbuffered: a gain change must reach the very next pull.
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-SoundFeed::~SoundFeed() { halt(); }
+SoundFeed::SoundFeed(Opener open, QObject* parent) : QIODevice(parent), core_(std::make_shared<Core>()) {
+    core_->open = std::move(open);
+    core_->owner = this;
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+SoundFeed::~SoundFeed() {
+    halt();
+    std::lock_guard lock(core_->mutex);
+    core_->owner = nullptr;
+}
 
 void SoundFeed::setLoops(int loops) {
     std::lock_guard lock(core_->mutex);
@@ -164,7 +208,6 @@ void SoundFeed::halt() {
 
 void SoundFeed::start(AudioStream::Format format) {
     quint64 run = 0;
-    bool rewind = false;
     {
         std::lock_guard lock(core_->mutex);
         Core& c = *core_;
@@ -178,11 +221,10 @@ void SoundFeed::start(AudioStream::Format format) {
         c.fault.clear();
         c.loopsLeft = c.loops;
         c.handedOut = 0;
-        rewind = std::exchange(c.everStarted, true);
         format = c.format;
     }
     core_->wake.notify_all();
-    std::thread([core = core_, run, format, rewind] { Core::decode(core, run, format, rewind); }).detach();
+    std::thread([core = core_, run, format] { Core::decode(core, run, format); }).detach();
 }
 
 bool SoundFeed::exhausted() const {

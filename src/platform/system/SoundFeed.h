@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/system/AudioStream.h"
+#include "platform/system/SoundPlayer.h"
 
 #include <QIODevice>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -15,14 +17,26 @@ namespace corvane {
 // sample is scaled by a gain that can ramp, so a fade-in rises smoothly and
 // a volume change is heard at once rather than after the buffer.
 //
-// Stopping never waits for the decoding thread: a read that hangs (a
-// network home, a disk spinning up) is left to finish on that thread, which
-// then ends by itself. The output may pull from any thread; the controls are
-// the owner's.
+// A sound file is opened on the decoding thread too, at the first start:
+// its header and first frame are file reads like any other. Stopping never
+// waits for that thread: a read or an open that hangs (a network home, a
+// disk spinning up) is left to finish there, and what it brings is dropped.
+// The output may pull from any thread; the controls are the owner's.
 class SoundFeed final : public QIODevice {
     Q_OBJECT
 public:
+    // What opening came to: the stream, or why there is none.
+    struct Opened {
+        std::unique_ptr<AudioStream> stream;
+        SoundFileFault fault = SoundFileFault::unreadable;
+        QString reason;
+    };
+    using Opener = std::function<Opened()>;
+
+    // A sound that is open already (the built-in tone, from memory).
     explicit SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent = nullptr);
+    // A sound that `open` opens on the decoding thread, at the first start.
+    explicit SoundFeed(Opener open, QObject* parent = nullptr);
     ~SoundFeed() override;
 
     // -1 forever, n further plays after the first.
@@ -33,7 +47,8 @@ public:
     // Moves the gain linearly to `target` over `frames` sample frames.
     void rampTo(float target, qint64 frames);
 
-    // Starts decoding in `format`; after an end, from the first sample again.
+    // Starts decoding in `format`; after an end, from the first sample
+    // again. Returns at once; the sound is opened first if it is not yet.
     void start(AudioStream::Format format);
     // Stops decoding and drops what was buffered; returns at once.
     void halt();
@@ -54,6 +69,11 @@ public:
     qint64 bytesAvailable() const override;
 
     struct Core;
+
+Q_SIGNALS:
+    // The opener gave no stream for the current start: nothing will come.
+    // Never for a start that was halted or followed by another.
+    void openFailed(corvane::SoundFileFault fault, const QString& reason);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

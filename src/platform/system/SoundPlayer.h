@@ -4,14 +4,23 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
-// One loaded sound, ready to play. Everything the audio service decides on
-// (duration, loops, volume, fades, the end) comes from here, so the service
-// can be driven by a fake in tests and never depends on what an audio
-// backend happens to do.
+// Why a sound's file gave nothing to play.
+enum class SoundFileFault {
+    missing,     // nothing by that name
+    notAFile,    // a folder, pipe, socket or device
+    unreadable,  // there, but no sound could be read from it
+};
+
+// One sound, ready to play. Everything the audio service decides on (loops,
+// volume, fades, the end, a file that gives nothing) comes from here, so the
+// service can be driven by a fake in tests and never depends on what an
+// audio backend happens to do.
 //
 // Notifications are always delivered on the main thread, queued, never from
 // inside play() or stop().
@@ -21,8 +30,6 @@ public:
     using QObject::QObject;
     ~SoundPlayer() override = default;
 
-    // Length of one play in seconds.
-    virtual double duration() const = 0;
     // -1 plays forever; n plays the sound n more times after the first.
     virtual void setNumberOfLoops(int loops) = 0;
     virtual int numberOfLoops() const = 0;
@@ -49,6 +56,11 @@ Q_SIGNALS:
     void refused();
     // Decoding failed while playing; the text may be empty.
     void decodeError(const QString& description);
+    // The sound's file could not be found, opened or read, or holds no
+    // audio: nothing of it sounded and the player has stopped. `reason` is
+    // a German sentence for an unreadable file. A file is looked at only
+    // once play() has returned, since that may wait on the file system.
+    void fileFailed(corvane::SoundFileFault fault, const QString& reason);
 };
 
 // A player, or a German description of why none could be made.
@@ -60,8 +72,15 @@ struct SoundPlayerResult {
 // Creates players. The audio service owns one; tests hand it a fake.
 class SoundPlayerFactory {
 public:
+    // Names a sound's file: its path, or none when there is no file to
+    // play. Asked on the player's own thread, as finding the file may wait
+    // on the file system.
+    using Locate = std::function<std::optional<QString>()>;
+
     virtual ~SoundPlayerFactory() = default;
-    virtual SoundPlayerResult fromFile(const QString& path) = 0;
+    // Never fails at once: the file is found, opened and read only when the
+    // player plays, and what goes wrong then comes as fileFailed().
+    virtual std::unique_ptr<SoundPlayer> fromFile(Locate locate) = 0;
     // `typeHint` names the container (e.g. "wav") so detection can't guess
     // wrong on in-memory data.
     virtual SoundPlayerResult fromData(const QByteArray& bytes, const char* typeHint) = 0;

@@ -1,9 +1,11 @@
 #include "platform/system/StreamingSoundPlayer.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 #include "platform/system/SoundFeed.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 
@@ -118,10 +120,11 @@ void PulseSoundOutput::ended(quint64 run, PlaybackEnd end) {
 
 // --- the player -------------------------------------------------------------
 
-StreamingSoundPlayer::StreamingSoundPlayer(std::unique_ptr<AudioStream> stream, std::unique_ptr<SoundOutput> output,
+StreamingSoundPlayer::StreamingSoundPlayer(std::unique_ptr<SoundFeed> feed, std::unique_ptr<SoundOutput> output,
                                            QObject* parent)
-    : SoundPlayer(parent), duration_(stream->duration()), feed_(new SoundFeed(std::move(stream), this)),
-      output_(std::move(output)) {
+    : SoundPlayer(parent), feed_(feed.release()), output_(std::move(output)) {
+    feed_->setParent(this);
+    connect(feed_, &SoundFeed::openFailed, this, &StreamingSoundPlayer::openFailed);
     connect(output_.get(), &SoundOutput::playedOut, this, &StreamingSoundPlayer::playedOut);
     connect(output_.get(), &SoundOutput::refused, this, &StreamingSoundPlayer::refusedLate);
 }
@@ -131,7 +134,6 @@ StreamingSoundPlayer::~StreamingSoundPlayer() {
     stop();
 }
 
-double StreamingSoundPlayer::duration() const { return duration_; }
 void StreamingSoundPlayer::setNumberOfLoops(int loops) { feed_->setLoops(loops); }
 int StreamingSoundPlayer::numberOfLoops() const { return feed_->loops(); }
 void StreamingSoundPlayer::setVolume(float volume) { feed_->setGain(volume); }
@@ -147,7 +149,6 @@ bool StreamingSoundPlayer::isPlaying() const { return playing_; }
 bool StreamingSoundPlayer::play() {
     if (playing_) return true;
     failure_.clear();
-    if (duration_ <= 0.0) return false;
     // No output device is a refusal, never a player that plays into nothing.
     const std::optional<AudioStream::Format> format = output_->format();
     if (!format) {
@@ -183,6 +184,14 @@ void StreamingSoundPlayer::refusedLate() {
     QMetaObject::invokeMethod(this, [this] { Q_EMIT refused(); }, Qt::QueuedConnection);
 }
 
+// Arrives from the feed's thread through the event loop, never inside
+// play() or stop().
+void StreamingSoundPlayer::openFailed(SoundFileFault fault, const QString& reason) {
+    if (!playing_) return;
+    stop();
+    Q_EMIT fileFailed(fault, reason);
+}
+
 void StreamingSoundPlayer::finish(const std::optional<QString>& fault, bool successfully) {
     if (!playing_) return;
     stop();
@@ -199,32 +208,66 @@ void StreamingSoundPlayer::finish(const std::optional<QString>& fault, bool succ
 
 // --- the factory ------------------------------------------------------------
 
+namespace {
+
+// What the file system said of a file that did not open: nothing there by
+// that name, or something there that is no file.
+SoundFileFault faultOf(int fileError) {
+    switch (fileError) {
+    case kNotARegularFile:
+        return SoundFileFault::notAFile;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return SoundFileFault::missing;
+    default:
+        return SoundFileFault::unreadable;
+    }
+}
+
+// On the feed's thread: finds the file, opens it, reads its header and first
+// frame, and makes sure it holds sound at all.
+SoundFeed::Opened openSoundFile(const SoundPlayerFactory::Locate& locate) {
+    SoundFeed::Opened opened;
+    const std::optional<QString> path = locate();
+    if (!path) {
+        opened.fault = SoundFileFault::missing;
+        return opened;
+    }
+    int fileError = 0;
+    opened.stream = AudioStream::openFile(*path, &opened.reason, &fileError);
+    if (!opened.stream) {
+        opened.fault = faultOf(fileError);
+        return opened;
+    }
+    if (opened.stream->duration() <= 0.0) {
+        opened.stream.reset();
+        opened.fault = SoundFileFault::unreadable;
+        opened.reason = tr("Die Datei enthält keine Audiodaten.");
+    }
+    return opened;
+}
+
+}  // namespace
+
 StreamingSoundPlayerFactory::StreamingSoundPlayerFactory(OutputMaker makeOutput)
     : makeOutput_(std::move(makeOutput)) {
     if (!makeOutput_) makeOutput_ = [] { return std::make_unique<PulseSoundOutput>(); };
 }
 
-SoundPlayerResult StreamingSoundPlayerFactory::wrap(std::unique_ptr<AudioStream> stream, const QString& error) {
-    SoundPlayerResult result;
-    if (!stream) {
-        result.error = error;
-        return result;
-    }
-    result.player = std::make_unique<StreamingSoundPlayer>(std::move(stream), makeOutput_());
-    return result;
-}
-
-SoundPlayerResult StreamingSoundPlayerFactory::fromFile(const QString& path) {
-    QString error;
-    std::unique_ptr<AudioStream> stream = AudioStream::openFile(path, &error);
-    return wrap(std::move(stream), error);
+std::unique_ptr<SoundPlayer> StreamingSoundPlayerFactory::fromFile(Locate locate) {
+    auto feed = std::make_unique<SoundFeed>([locate = std::move(locate)] { return openSoundFile(locate); });
+    return std::make_unique<StreamingSoundPlayer>(std::move(feed), makeOutput_());
 }
 
 SoundPlayerResult StreamingSoundPlayerFactory::fromData(const QByteArray& bytes, const char* typeHint) {
-    QString error;
-    std::unique_ptr<AudioStream> stream = AudioStream::openData(bytes, typeHint, &error);
-    return wrap(std::move(stream), error);
+    SoundPlayerResult result;
+    std::unique_ptr<AudioStream> stream = AudioStream::openData(bytes, typeHint, &result.error);
+    if (stream)
+        result.player =
+            std::make_unique<StreamingSoundPlayer>(std::make_unique<SoundFeed>(std::move(stream)), makeOutput_());
+    return result;
 }
 
 }  // namespace corvane
-

@@ -74,15 +74,15 @@ private:
 
 // Plays a sound as it decodes. Loops, gain, the end and decoding faults are
 // decided by our own feed, not by the output, so they behave the same on
-// every sound server.
+// every sound server. A sound file is opened by the feed's thread: the
+// output starts at once and hears silence until the first samples come.
 class StreamingSoundPlayer final : public SoundPlayer {
     Q_OBJECT
 public:
-    StreamingSoundPlayer(std::unique_ptr<AudioStream> stream, std::unique_ptr<SoundOutput> output,
+    StreamingSoundPlayer(std::unique_ptr<SoundFeed> feed, std::unique_ptr<SoundOutput> output,
                          QObject* parent = nullptr);
     ~StreamingSoundPlayer() override;
 
-    double duration() const override;
     void setNumberOfLoops(int loops) override;
     int numberOfLoops() const override;
     void setVolume(float volume) override;
@@ -99,28 +99,27 @@ public:
 private:
     void playedOut();
     void refusedLate();
+    void openFailed(SoundFileFault fault, const QString& reason);
     void finish(const std::optional<QString>& fault, bool successfully);
 
-    double duration_;
     SoundFeed* feed_;  // child
     std::unique_ptr<SoundOutput> output_;
     bool playing_ = false;
     QString failure_;
 };
 
-// Opens files and bytes with FFmpeg (header and first frame only) and wraps
-// them in StreamingSoundPlayers.
+// Wraps sounds in StreamingSoundPlayers, opened with FFmpeg (header and
+// first frame only): bytes at once, files on the player's own thread.
 class StreamingSoundPlayerFactory final : public SoundPlayerFactory {
 public:
     using OutputMaker = std::function<std::unique_ptr<SoundOutput>()>;
     // Without a maker, players sound on the user's sound server.
     explicit StreamingSoundPlayerFactory(OutputMaker makeOutput = {});
 
-    SoundPlayerResult fromFile(const QString& path) override;
+    std::unique_ptr<SoundPlayer> fromFile(Locate locate) override;
     SoundPlayerResult fromData(const QByteArray& bytes, const char* typeHint) override;
 
 private:
-    SoundPlayerResult wrap(std::unique_ptr<AudioStream> stream, const QString& error);
     OutputMaker makeOutput_;
 };
 
