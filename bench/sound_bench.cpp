@@ -44,6 +44,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -182,21 +183,30 @@ struct Device {
     }
 };
 
+// `which` at full volume, when both it and the device are there; otherwise
+// the benchmark is skipped with the reason.
+std::optional<SoundSettings> fullVolumeOnDevice(benchmark::State& state, const char* which) {
+    SoundSettings s = settingsFor(which);
+    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return std::nullopt;
+    }
+    if (!Device::instance().ready) {
+        state.SkipWithError("pulseaudio cannot start");
+        return std::nullopt;
+    }
+    s.volume = 100;
+    return s;
+}
+
 // As above on the real output, without a fade: the first samples count once
 // the sink's monitor hears them; "closed" is the time from stop until the
 // stream is closed on the server's thread.
 void BM_PlayAndStopOnDevice(benchmark::State& state, const char* which) {
-    SoundSettings s = settingsFor(which);
-    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
-        state.SkipWithError("sound missing");
-        return;
-    }
-    s.volume = 100;
+    const std::optional<SoundSettings> chosen = fullVolumeOnDevice(state, which);
+    if (!chosen) return;
+    const SoundSettings& s = *chosen;
     Device& device = Device::instance();
-    if (!device.ready) {
-        state.SkipWithError("pulseaudio cannot start");
-        return;
-    }
     AudioService service;
     Timing play, stop, first, closed;
     for (auto _ : state) {
@@ -310,17 +320,10 @@ Clock::time_point released() { return Clock::time_point(Clock::duration(g_releas
 // built-in tone with its warning); and whether anything is heard after a
 // stop during the hang (it must not be).
 void BM_PlayWithHangingFileRead(benchmark::State& state, const char* which) {
-    SoundSettings s = settingsFor(which);
-    if (!QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
-        state.SkipWithError("sound missing");
-        return;
-    }
-    s.volume = 100;
+    const std::optional<SoundSettings> chosen = fullVolumeOnDevice(state, which);
+    if (!chosen) return;
+    const SoundSettings& s = *chosen;
     Device& device = Device::instance();
-    if (!device.ready) {
-        state.SkipWithError("pulseaudio cannot start");
-        return;
-    }
     const bool broken = QLatin1String(which) == QLatin1String("broken-mp3");
     AudioService service;
     AudioStream::setFileReadHook(&holdOnce);
