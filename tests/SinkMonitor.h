@@ -73,12 +73,12 @@ private:
     static void onContext(pa_context* c, void* userdata) {
         auto* self = static_cast<SinkMonitor*>(userdata);
         if (pa_context_get_state(c) != PA_CONTEXT_READY) return;
-        const pa_sample_spec spec{PA_SAMPLE_S16NE, 48000, 1};
-        self->stream_ = pa_stream_new(c, "monitor", &spec, nullptr);
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, 48000, 1};
+        self->stream_ = pa_stream_new(c, "monitor", &sampleFormat, nullptr);
         pa_stream_set_read_callback(self->stream_, &SinkMonitor::onRead, self);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.fragsize = uint32_t(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &spec));
+        attr.fragsize = uint32_t(pa_usec_to_bytes(10 * PA_USEC_PER_MSEC, &sampleFormat));
         attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
         pa_stream_connect_record(self->stream_, self->source_.c_str(), &attr, PA_STREAM_ADJUST_LATENCY);
     }

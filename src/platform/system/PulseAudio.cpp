@@ -82,7 +82,7 @@ struct PulseAudio::Impl {
     struct Playback {
         Impl* impl = nullptr;
         quint64 id = 0;
-        pa_sample_spec spec{};
+        pa_sample_spec sampleFormat{};
         std::shared_ptr<PlaybackSource> source;
         PlaybackReport report;
         pa_stream* stream = nullptr;
@@ -412,7 +412,7 @@ struct PulseAudio::Impl {
     }
 
     void open(Playback& p) {
-        p.stream = pa_stream_new(context, "Corvane", &p.spec, nullptr);
+        p.stream = pa_stream_new(context, "Corvane", &p.sampleFormat, nullptr);
         if (!p.stream) {
             endPlayback(p.id, PlaybackEnd::refused);
             return;
@@ -421,7 +421,7 @@ struct PulseAudio::Impl {
         pa_stream_set_write_callback(p.stream, &Impl::onWrite, &p);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(kStreamLatency, &p.spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(kStreamLatency, &p.sampleFormat));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
@@ -484,7 +484,7 @@ struct PulseAudio::Impl {
     // left waiting would stop asking, and the sound would never come back.
     static void onWrite(pa_stream* s, size_t bytes, void* userdata) {
         auto* p = static_cast<Playback*>(userdata);
-        const size_t frameBytes = pa_frame_size(&p->spec);
+        const size_t frameBytes = pa_frame_size(&p->sampleFormat);
         while (bytes >= frameBytes && !p->drain) {
             void* data = nullptr;
             size_t size = bytes;
@@ -609,7 +609,7 @@ quint64 PulseAudio::startPlayback(Format format, std::shared_ptr<PlaybackSource>
     auto playback = std::make_unique<Impl::Playback>();
     playback->impl = d.get();
     playback->id = d->nextPlayback++;
-    playback->spec = {PA_SAMPLE_S16NE, uint32_t(std::max(1, format.sampleRate)),
+    playback->sampleFormat = {PA_SAMPLE_S16NE, uint32_t(std::max(1, format.sampleRate)),
                       uint8_t(std::clamp(format.channels, 1, 2))};
     playback->source = std::move(source);
     playback->report = std::move(report);
