@@ -60,9 +60,11 @@ const QString& zoneName(const QTimeZone& zone) {
 // program's menus' own, seen on a dark palette too.
 class CardMenu : public QMenu {
 public:
-    explicit CardMenu(QWidget* parent) : QMenu(parent), style_(new MenuStyle) {
-        style_->setParent(this);
-        setStyle(style_);
+    explicit CardMenu(QWidget* parent) : QMenu(parent) {
+        // setStyle() leaves the style to its caller; the menu owns it here.
+        auto* style = new MenuStyle;
+        style->setParent(this);
+        setStyle(style);
     }
 
 protected:
@@ -73,9 +75,6 @@ protected:
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             option->palette.setColor(role, red);
     }
-
-private:
-    MenuStyle* style_;
 };
 
 QIcon symbolIcon(const QString& symbol, const QColor& color) {

@@ -296,11 +296,7 @@ TimeZoneButton::TimeZoneButton(AppModel& model, const QString& clockID, QWidget*
 }
 
 QString TimeZoneButton::placeName(const QString& zoneID) {
-    if (zoneID.isEmpty()) return localTitle();
-    const QStringList parts = zoneID.split(u'/', Qt::SkipEmptyParts);
-    QString city = parts.isEmpty() ? zoneID : parts.last();
-    city.replace(u'_', u' ');
-    return city;
+    return zoneID.isEmpty() ? localTitle() : zoneCityName(zoneID);
 }
 
 void TimeZoneButton::setTimeZoneID(const QString& id) {
