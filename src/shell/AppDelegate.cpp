@@ -145,10 +145,8 @@ void AppDelegate::connectWindow() {
         // Entered again before the windowed size arrived: the old frame stays.
         const QRect now = window_->geometry();
         const bool stale = windowedFrame_ && now == leftFullScreenGeometry_;
-        if (!stale && !window_->isFullScreen() && !window_->isMinimized()) {
-            windowedFrame_ = now;
-            windowedPlace_ = window_->reportedPosition();
-        }
+        if (!stale && !window_->isFullScreen() && !window_->isMinimized())
+            windowedFrame_ = WindowedFrame{now.size(), window_->reportedPosition()};
         fullScreenActive_ = true;
         window_->setFloating(false);
     });
@@ -222,8 +220,8 @@ void AppDelegate::saveWindowFrame() {
     std::optional<QPoint> place = window_->reportedPosition();
     if (windowedFrame_) {
         if (window_->geometry() == leftFullScreenGeometry_) {
-            size = windowedFrame_->size();
-            place = windowedPlace_;
+            size = windowedFrame_->size;
+            place = windowedFrame_->place;
         } else {
             windowedFrame_.reset();
             leftFullScreenGeometry_ = QRect();

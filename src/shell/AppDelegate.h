@@ -81,8 +81,11 @@ private:
     // The frame from before full screen, kept until the window shows a
     // geometry other than `leftFullScreenGeometry_` (the one it had when
     // full screen ended).
-    std::optional<QRect> windowedFrame_;
-    std::optional<QPoint> windowedPlace_;  // as reported then
+    struct WindowedFrame {
+        QSize size;
+        std::optional<QPoint> place;  // as the window system reported it
+    };
+    std::optional<WindowedFrame> windowedFrame_;
     QRect leftFullScreenGeometry_;
     bool shutDown_ = false;
 };

@@ -36,7 +36,6 @@ public:
     // window, which keeps it above them and as large as itself. It shows
     // and hides as its owner says; it goes with the content.
     void setCover(QWidget* cover);
-    QWidget* cover() const { return cover_; }
 
     void setBackgroundColor(const QColor& color);
     void setDark(bool dark);

@@ -21,8 +21,9 @@ bool intersectsAny(const QRectF& r, const QList<QRectF>& screens) {
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
-}  // namespace
-
+// `frame` moved (and where it is larger, cut) to lie whole on the screen
+// that holds most of it: a stored frame may come from a larger screen or
+// another arrangement of screens.
 QRectF fitOntoScreen(const QRectF& frame, const QList<QRectF>& screens) {
     // The screen that holds the largest part of the frame (the first of
     // equal ones) is the one it opens on.
@@ -37,13 +38,10 @@ QRectF fitOntoScreen(const QRectF& frame, const QList<QRectF>& screens) {
         }
     }
     if (!home) return frame;
-    const QRectF& s = *home;
-    const double w = std::min(frame.width(), s.width());
-    const double h = std::min(frame.height(), s.height());
-    const double x = std::clamp(frame.left(), s.left(), s.right() - w);
-    const double y = std::clamp(frame.top(), s.top(), s.bottom() - h);
-    return QRectF(x, y, w, h);
+    return keepOnScreen(QRectF(frame.topLeft(), frame.size().boundedTo(home->size())), *home);
 }
+
+}  // namespace
 
 double roundHalfAway(double v) { return std::round(v); }
 

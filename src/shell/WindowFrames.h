@@ -40,11 +40,6 @@ inline constexpr double kSettingsGap = 12;
 // `screens` lists every screen's full geometry, the first screen first.
 RestoredFrame restoreFrame(const StoredFrame& stored, bool singleAnalogClock, const QList<QRectF>& screens);
 
-// `frame` moved (and where it is larger, cut) to lie whole on the screen
-// that holds most of it: a stored frame may come from a larger screen or
-// another arrangement of screens.
-QRectF fitOntoScreen(const QRectF& frame, const QList<QRectF>& screens);
-
 // What is stored for a window frame; `firstScreen` is the first screen's
 // geometry, or nothing when there is none.
 struct SavedFrame {

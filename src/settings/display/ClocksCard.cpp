@@ -120,10 +120,13 @@ constexpr int kMaxLabelWidth = 170;
 constexpr double kReadableScale = 0.8;
 }  // namespace
 
+int ClockRow::partsWidth() const {
+    return numberWidth_ + design_->width() + zone_->sizeHint().width() + time_->width() +
+           up_->sizeHint().width() + down_->sizeHint().width() + remove_->sizeHint().width();
+}
+
 int ClockRow::labelWidthInOneLine(int width) const {
-    const int fixed = numberWidth_ + design_->width() + zone_->sizeHint().width() + time_->width() +
-                      up_->sizeHint().width() + down_->sizeHint().width() + remove_->sizeHint().width();
-    return std::min(kMaxLabelWidth, width - fixed - 7 * kGap);
+    return std::min(kMaxLabelWidth, width - partsWidth() - 7 * kGap);
 }
 
 bool ClockRow::wrapsAt(int width) const {
@@ -136,18 +139,14 @@ int ClockRow::lineHeight() const {
 }
 
 QSize ClockRow::sizeHint() const {
-    const int oneLine = numberWidth_ + design_->width() + zone_->sizeHint().width() + kMaxLabelWidth +
-                        time_->width() + up_->sizeHint().width() + down_->sizeHint().width() +
-                        remove_->sizeHint().width() + 7 * kGap;
+    const int oneLine = partsWidth() + kMaxLabelWidth + 7 * kGap;
     const int height = wrapped_ ? lineHeight() + kLineGap + label_->sizeHint().height() : lineHeight();
     return {oneLine, height};
 }
 
 QSize ClockRow::minimumSizeHint() const {
     // With the field under it, the first line needs no more than its parts.
-    const int least = numberWidth_ + design_->width() + zone_->sizeHint().width() + time_->width() +
-                      up_->sizeHint().width() + down_->sizeHint().width() + remove_->sizeHint().width() + 6 * kGap;
-    return {least, sizeHint().height()};
+    return {partsWidth() + 6 * kGap, sizeHint().height()};
 }
 
 bool ClockRow::event(QEvent* event) {

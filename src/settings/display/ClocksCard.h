@@ -93,6 +93,8 @@ protected:
 
 private:
     void arrange();
+    // The width of the row's parts but the label field, without the gaps.
+    int partsWidth() const;
     // What the label field gets beside the others in a row `width` wide.
     int labelWidthInOneLine(int width) const;
     bool wrapsAt(int width) const;

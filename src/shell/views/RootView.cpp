@@ -155,8 +155,11 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
 }
 
 void MainWorldMap::setCornerClearance(int clearance) {
+    QMargins margins = row_->contentsMargins();
     const int right = std::max(kHeaderRightMargin, clearance - kHeaderSpace);
-    if (row_->contentsMargins().right() != right) row_->setContentsMargins(82, 14, right, 0);
+    if (margins.right() == right) return;
+    margins.setRight(right);
+    row_->setContentsMargins(margins);
 }
 
 // --- AlertCard ---------------------------------------------------------------------
