@@ -44,17 +44,14 @@ struct Gate {
     int stage = -1;                      // the write gate: the step it holds before
     std::chrono::milliseconds delay{0};  // the write gate: > 0 slows every pass instead
 
-    // Held while the gate is shut; never for long, should the test forget
-    // to open it.
-    void pass() {
+    // Held at `atStage` while the gate is shut there; never for long, should
+    // the test forget to open it.
+    void pass(int atStage = -1) {
         std::unique_lock lock(mutex);
-        if (!shut) return;
+        if (!shut || stage != atStage) return;
         ++waiting;
         wake.notify_all();
-        if (delay.count() > 0)
-            wake.wait_for(lock, delay, [this] { return !shut; });
-        else
-            wake.wait_for(lock, std::chrono::seconds(60), [this] { return !shut; });
+        wake.wait_for(lock, delay.count() > 0 ? delay : std::chrono::seconds(60), [this] { return !shut; });
         --waiting;
     }
     void close(int atStage, std::chrono::milliseconds slowBy) {
@@ -80,11 +77,7 @@ Gate g_copyGate;
 Gate g_writeGate;
 
 void passWriteGate(WriteStage stage) {
-    {
-        std::lock_guard lock(g_writeGate.mutex);
-        if (!g_writeGate.shut || g_writeGate.stage != int(stage)) return;
-    }
-    g_writeGate.pass();
+    g_writeGate.pass(int(stage));
 }
 
 // The errno an injected fault gives for `stage`, or 0.

@@ -110,10 +110,8 @@ QImage readHeifImage(QIODevice& file, int maxSide, QSize* fullSize) {
     // Both make an image of their own before the plane is released.
     QImage out = scale ? plane.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                        : plane.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull()) return {};
-    return out.format() == QImage::Format_ARGB32_Premultiplied
-               ? out
-               : std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place, and nothing at all where it is in that format already.
+    return std::move(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace corvane

@@ -61,7 +61,7 @@ QImage premultiplied(QImage image) {
 
 void readHeif(QFile& file, int maxSide, ImageFileRead& result) {
     QSize full;
-    result.image = premultiplied(readHeifImage(file, maxSide, &full));
+    result.image = readHeifImage(file, maxSide, &full);
     if (!result.image.isNull()) return;
     if (!full.isValid())
         result.problem = unknownFormat();
