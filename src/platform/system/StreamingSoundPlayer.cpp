@@ -171,10 +171,20 @@ void StreamingSoundPlayer::stop() {
     feed_->halt();
 }
 
+// The feed's end: the sound played out, or decoding broke off part-way.
 void StreamingSoundPlayer::playedOut() {
     if (!playing_) return;
     const QString fault = feed_->fault();
-    finish(fault.isEmpty() ? std::nullopt : std::optional<QString>(fault), true);
+    stop();
+    // Listeners hear of the end only after this call returns, like every
+    // other notification of a player.
+    QMetaObject::invokeMethod(
+        this,
+        [this, fault] {
+            if (!fault.isEmpty()) Q_EMIT decodeError(fault);
+            else Q_EMIT finished(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void StreamingSoundPlayer::refusedLate() {
@@ -190,20 +200,6 @@ void StreamingSoundPlayer::openFailed(SoundFileFault fault, const QString& reaso
     if (!playing_) return;
     stop();
     Q_EMIT fileFailed(fault, reason);
-}
-
-void StreamingSoundPlayer::finish(const std::optional<QString>& fault, bool successfully) {
-    if (!playing_) return;
-    stop();
-    // Listeners hear of the end only after this call returns, like every
-    // other notification of a player.
-    QMetaObject::invokeMethod(
-        this,
-        [this, fault, successfully] {
-            if (fault) Q_EMIT decodeError(*fault);
-            else Q_EMIT finished(successfully);
-        },
-        Qt::QueuedConnection);
 }
 
 // --- the factory ------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundPlayer.h"
 
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,7 +99,6 @@ private:
     void playedOut();
     void refusedLate();
     void openFailed(SoundFileFault fault, const QString& reason);
-    void finish(const std::optional<QString>& fault, bool successfully);
 
     SoundFeed* feed_;  // child
     std::unique_ptr<SoundOutput> output_;
