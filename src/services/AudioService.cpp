@@ -368,17 +368,9 @@ OutputState AudioService::outputState() const { return output_ ? output_->output
 // What the sound server knows is the cause the user can act on; what the
 // player met comes next.
 QString AudioService::outputFailure(const SoundPlayer* player) const {
-    switch (outputState()) {
-    case OutputState::noServer:
-        return tr("kein Soundserver erreichbar");
-    case OutputState::noDevice:
-        return tr("kein Ausgabegerät vorhanden");
-    case OutputState::audible:
-    case OutputState::muted:
-        break;
-    }
+    if (QString unheard = unheardReason(outputState()); !unheard.isEmpty()) return unheard;
     if (player && !player->playFailure().isEmpty()) return player->playFailure();
-    return tr("Audioausgabe nicht möglich");
+    return genericReason();
 }
 
 SoundPlayer* AudioService::currentPlayer(AudioChannel channel) const {

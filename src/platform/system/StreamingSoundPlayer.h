@@ -12,6 +12,11 @@ namespace corvane {
 
 class SoundFeed;
 
+// Why nothing played while the output is in `state` can be heard at all, as
+// words that follow "Ton kann nicht abgespielt werden: "; empty while there
+// is an output to hear it.
+QString unheardReason(OutputState state);
+
 // Where a player's samples go: the sound server, or a test that pulls by
 // hand.
 class SoundOutput : public QObject {
