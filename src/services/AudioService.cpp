@@ -201,9 +201,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     stop(channel);
     MadePlayer made = makePlayer(sound);
     if (!made.player) {
-        playFailure_[slot(channel)] = outputFailure(nullptr);
-        setLastWarning(noOutputAfter(made.warning, *playFailure_[slot(channel)]));
-        setOwner(channel, std::nullopt);
+        fallSilent(channel, outputFailure(nullptr), made.warning, false);
         return;
     }
     setLastWarning(made.warning);  // a clean start clears an old warning
@@ -287,10 +285,7 @@ void AudioService::ringTone(AudioChannel channel, Playback ended, const QString&
     setLastWarning(warning);
     std::unique_ptr<SoundPlayer> tone = makeTonePlayer(ended.sound.loop);
     if (!tone) {
-        playFailure_[slot(channel)] = outputFailure(nullptr);
-        setLastWarning(noOutputAfter(before, *playFailure_[slot(channel)]));
-        startRefused_[slot(channel)] = late;
-        setOwner(channel, std::nullopt);
+        fallSilent(channel, outputFailure(nullptr), before, late);
         Q_EMIT fellBack(channel);
         return;
     }
@@ -329,11 +324,18 @@ void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it, bo
                  tr("Ton kann nicht abgespielt werden (%1) – Standardalarm wird verwendet.").arg(reason), before, late);
         return;
     }
+    fallSilent(channel, reason, refused.warning, late);
+    Q_EMIT fellBack(channel);
+}
+
+// Not even the built-in tone sounds: the channel falls silent and keeps
+// `reason`, after `before` where the chosen sound was replaced already.
+void AudioService::fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before,
+                              bool late) {
     playFailure_[slot(channel)] = reason;
-    setLastWarning(noOutputAfter(refused.warning, reason));
+    setLastWarning(noOutputAfter(before, reason));
     startRefused_[slot(channel)] = late;
     setOwner(channel, std::nullopt);
-    Q_EMIT fellBack(channel);
 }
 
 // --- observed fields --------------------------------------------------------
