@@ -506,6 +506,8 @@ private:
     const CountdownSettings& countdownSettings(int index) const;
     void rebuildZoneFormatters();
     void followZoneChange();
+    // The last test's warning, for its slot, where the editor should show it.
+    std::optional<std::pair<QString, QString>> previewWarning() const;
     void previewFellBack(AudioChannel channel);
     void setPreviewProblem(std::optional<std::pair<QString, QString>> problem);
     // Edits the first clock with that id; false when there is none.

@@ -424,25 +424,25 @@ void AppModel::previewSound(const SoundSlot& slot) {
     const SoundSettings copy = *s;  // the service may outlive this settings value
     m_previewSlot = id;
     m_audio->play(kPreview, copy, id, 0.0);
+    setPreviewProblem(previewWarning());
+}
 
-    // Without this the button would only fail to turn into "Stopp", or the
-    // tone would sound where the user expected the file. What the editor
-    // says under the sound anyway is not said twice.
-    std::optional<std::pair<QString, QString>> problem;
+// Without this the button would only fail to turn into "Stopp", or the tone
+// would sound where the user expected the file. What the editor says under
+// the sound anyway is not said twice.
+std::optional<std::pair<QString, QString>> AppModel::previewWarning() const {
     const std::optional<QString>& warning = m_audio->lastWarning();
-    if (warning && (!m_audio->isOwner(kPreview, id) || !AudioService::isChoiceWarning(*warning)))
-        problem.emplace(id, *warning);
-    setPreviewProblem(std::move(problem));
+    if (!warning || (m_audio->isOwner(kPreview, m_previewSlot) && AudioService::isChoiceWarning(*warning)))
+        return std::nullopt;
+    return std::make_pair(m_previewSlot, *warning);
 }
 
 // The test's file turned out unreadable, or its sound failed part-way or was
 // turned down after it started: the editor says why then, not only at the
 // start.
 void AppModel::previewFellBack(AudioChannel channel) {
-    const std::optional<QString>& warning = m_audio->lastWarning();
-    if (channel != kPreview || !warning || m_previewSlot.isEmpty()) return;
-    if (m_audio->isOwner(kPreview, m_previewSlot) && AudioService::isChoiceWarning(*warning)) return;
-    setPreviewProblem(std::make_pair(m_previewSlot, *warning));
+    if (channel != kPreview || m_previewSlot.isEmpty()) return;
+    if (std::optional<std::pair<QString, QString>> problem = previewWarning()) setPreviewProblem(std::move(problem));
 }
 
 void AppModel::setPreviewProblem(std::optional<std::pair<QString, QString>> problem) {

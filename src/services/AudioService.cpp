@@ -201,9 +201,7 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     stop(channel);
     MadePlayer made = makePlayer(sound);
     if (!made.player) {
-        playFailure_[slot(channel)] = outputFailure(nullptr);
-        setLastWarning(noOutputAfter(made.warning, *playFailure_[slot(channel)]));
-        setOwner(channel, std::nullopt);
+        fallSilent(channel, outputFailure(nullptr), made.warning, false);
         return;
     }
     setLastWarning(made.warning);  // a clean start clears an old warning
@@ -287,10 +285,7 @@ void AudioService::ringTone(AudioChannel channel, Playback ended, const QString&
     setLastWarning(warning);
     std::unique_ptr<SoundPlayer> tone = makeTonePlayer(ended.sound.loop);
     if (!tone) {
-        playFailure_[slot(channel)] = outputFailure(nullptr);
-        setLastWarning(noOutputAfter(before, *playFailure_[slot(channel)]));
-        startRefused_[slot(channel)] = late;
-        setOwner(channel, std::nullopt);
+        fallSilent(channel, outputFailure(nullptr), before, late);
         Q_EMIT fellBack(channel);
         return;
     }
@@ -329,11 +324,18 @@ void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it, bo
                  tr("Ton kann nicht abgespielt werden (%1) – Standardalarm wird verwendet.").arg(reason), before, late);
         return;
     }
+    fallSilent(channel, reason, refused.warning, late);
+    Q_EMIT fellBack(channel);
+}
+
+// Not even the built-in tone sounds: the channel falls silent and keeps
+// `reason`, after `before` where the chosen sound was replaced already.
+void AudioService::fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before,
+                              bool late) {
     playFailure_[slot(channel)] = reason;
-    setLastWarning(noOutputAfter(refused.warning, reason));
+    setLastWarning(noOutputAfter(before, reason));
     startRefused_[slot(channel)] = late;
     setOwner(channel, std::nullopt);
-    Q_EMIT fellBack(channel);
 }
 
 // --- observed fields --------------------------------------------------------
@@ -368,17 +370,9 @@ OutputState AudioService::outputState() const { return output_ ? output_->output
 // What the sound server knows is the cause the user can act on; what the
 // player met comes next.
 QString AudioService::outputFailure(const SoundPlayer* player) const {
-    switch (outputState()) {
-    case OutputState::noServer:
-        return tr("kein Soundserver erreichbar");
-    case OutputState::noDevice:
-        return tr("kein Ausgabegerät vorhanden");
-    case OutputState::audible:
-    case OutputState::muted:
-        break;
-    }
+    if (QString unheard = unheardReason(outputState()); !unheard.isEmpty()) return unheard;
     if (player && !player->playFailure().isEmpty()) return player->playFailure();
-    return tr("Audioausgabe nicht möglich");
+    return genericReason();
 }
 
 SoundPlayer* AudioService::currentPlayer(AudioChannel channel) const {

@@ -133,6 +133,7 @@ private:
     void dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late);
     void ringTone(AudioChannel channel, Playback ended, const QString& warning, const std::optional<QString>& before,
                   bool late);
+    void fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before, bool late);
     std::map<AudioChannel, Playback>::iterator findSerial(quint64 serial);
     void setLastWarning(const std::optional<QString>& warning);
     QString outputFailure(const SoundPlayer* player) const;

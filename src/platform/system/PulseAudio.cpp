@@ -109,7 +109,7 @@ struct PulseAudio::Impl {
     std::mutex postMutex;
     std::vector<std::function<void()>> posted;
 
-    std::map<quint64, std::unique_ptr<Playback>> playbacks;
+    std::map<quint64, std::shared_ptr<Playback>> playbacks;
     std::atomic<quint64> nextPlayback{1};
     std::atomic<int> openPlaybacks{0};
 
@@ -403,7 +403,7 @@ struct PulseAudio::Impl {
 
     // --- playback streams --------------------------------------------------------
 
-    void add(std::unique_ptr<Playback> playback) {
+    void add(std::shared_ptr<Playback> playback) {
         Playback& p = *playback;
         playbacks[p.id] = std::move(playback);
         if (!context) endPlayback(p.id, PlaybackEnd::serverGone);
@@ -449,7 +449,7 @@ struct PulseAudio::Impl {
     void endPlayback(quint64 id, std::optional<PlaybackEnd> end) {
         const auto it = playbacks.find(id);
         if (it == playbacks.end()) return;
-        std::unique_ptr<Playback> p = std::move(it->second);
+        const std::shared_ptr<Playback> p = std::move(it->second);
         playbacks.erase(it);
         if (p->drain) {
             pa_operation_cancel(p->drain);
@@ -606,23 +606,20 @@ PulseAudio::Format PulseAudio::playbackFormat() const {
 }
 
 quint64 PulseAudio::startPlayback(Format format, std::shared_ptr<PlaybackSource> source, PlaybackReport report) {
-    auto playback = std::make_unique<Impl::Playback>();
-    playback->impl = d.get();
-    playback->id = d->nextPlayback++;
-    playback->sampleFormat = {PA_SAMPLE_S16NE, uint32_t(std::max(1, format.sampleRate)),
-                      uint8_t(std::clamp(format.channels, 1, 2))};
-    playback->source = std::move(source);
-    playback->report = std::move(report);
-    const quint64 id = playback->id;
-    ++d->openPlaybacks;
+    const quint64 id = d->nextPlayback++;
     if (!d->loop) {
-        --d->openPlaybacks;
-        if (playback->report) playback->report(PlaybackEnd::serverGone);
+        if (report) report(PlaybackEnd::serverGone);
         return id;
     }
-    d->post([impl = d.get(), p = std::shared_ptr<Impl::Playback>(playback.release())]() mutable {
-        impl->add(std::unique_ptr<Impl::Playback>(new Impl::Playback(std::move(*p))));
-    });
+    auto playback = std::make_shared<Impl::Playback>();
+    playback->impl = d.get();
+    playback->id = id;
+    playback->sampleFormat = {PA_SAMPLE_S16NE, uint32_t(std::max(1, format.sampleRate)),
+                              uint8_t(std::clamp(format.channels, 1, 2))};
+    playback->source = std::move(source);
+    playback->report = std::move(report);
+    ++d->openPlaybacks;
+    d->post([impl = d.get(), playback] { impl->add(playback); });
     return id;
 }
 

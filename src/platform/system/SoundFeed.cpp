@@ -4,7 +4,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -250,14 +249,6 @@ qint64 SoundFeed::bufferedFrames() const {
 qint64 SoundFeed::capacityFrames() const {
     std::lock_guard lock(core_->mutex);
     return qint64(core_->ring.size()) / std::max(1, core_->format.channels);
-}
-
-qint64 SoundFeed::bytesAvailable() const {
-    std::lock_guard lock(core_->mutex);
-    // Until the end, more is always on its way: an empty buffer is a late
-    // decoder, not the end of the sound.
-    if (!core_->ended) return std::numeric_limits<qint32>::max();
-    return qint64(core_->filled) * 2 + QIODevice::bytesAvailable();
 }
 
 qint64 SoundFeed::readData(char* data, qint64 maxSize) {

@@ -66,7 +66,6 @@ public:
     qint64 capacityFrames() const;
 
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override;
 
     struct Core;
 

@@ -13,15 +13,28 @@ namespace corvane {
 
 // --- the sound server's output ----------------------------------------------
 
+QString unheardReason(OutputState state) {
+    switch (state) {
+    case OutputState::noServer:
+        return tr("kein Soundserver erreichbar");
+    case OutputState::noDevice:
+        return tr("kein Ausgabegerät vorhanden");
+    case OutputState::audible:
+    case OutputState::muted:
+        break;
+    }
+    return {};
+}
+
 namespace {
 QString endReason(PlaybackEnd end) {
     switch (end) {
     case PlaybackEnd::playedOut:
         return {};
     case PlaybackEnd::serverGone:
-        return tr("kein Soundserver erreichbar");
+        return unheardReason(OutputState::noServer);
     case PlaybackEnd::noDevice:
-        return tr("kein Ausgabegerät vorhanden");
+        return unheardReason(OutputState::noDevice);
     case PlaybackEnd::timedOut:
         return tr("der Soundserver antwortet nicht");
     case PlaybackEnd::killed:
@@ -64,20 +77,10 @@ PulseSoundOutput::PulseSoundOutput(PulseAudio& pulse, QObject* parent) : SoundOu
 PulseSoundOutput::~PulseSoundOutput() { stop(); }
 
 std::optional<AudioStream::Format> PulseSoundOutput::format() {
-    failure_.clear();
     // Asked of the cache: a server that is not there now may be there for
     // the next sound, and asking never waits.
-    switch (pulse_.outputState()) {
-    case OutputState::noServer:
-        failure_ = endReason(PlaybackEnd::serverGone);
-        return std::nullopt;
-    case OutputState::noDevice:
-        failure_ = endReason(PlaybackEnd::noDevice);
-        return std::nullopt;
-    case OutputState::audible:
-    case OutputState::muted:
-        break;
-    }
+    failure_ = unheardReason(pulse_.outputState());
+    if (!failure_.isEmpty()) return std::nullopt;
     const PulseAudio::Format format = pulse_.playbackFormat();
     format_ = AudioStream::Format{format.sampleRate, format.channels};
     return format_;
@@ -171,10 +174,20 @@ void StreamingSoundPlayer::stop() {
     feed_->halt();
 }
 
+// The feed's end: the sound played out, or decoding broke off part-way.
 void StreamingSoundPlayer::playedOut() {
     if (!playing_) return;
     const QString fault = feed_->fault();
-    finish(fault.isEmpty() ? std::nullopt : std::optional<QString>(fault), true);
+    stop();
+    // Listeners hear of the end only after this call returns, like every
+    // other notification of a player.
+    QMetaObject::invokeMethod(
+        this,
+        [this, fault] {
+            if (!fault.isEmpty()) Q_EMIT decodeError(fault);
+            else Q_EMIT finished(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void StreamingSoundPlayer::refusedLate() {
@@ -190,20 +203,6 @@ void StreamingSoundPlayer::openFailed(SoundFileFault fault, const QString& reaso
     if (!playing_) return;
     stop();
     Q_EMIT fileFailed(fault, reason);
-}
-
-void StreamingSoundPlayer::finish(const std::optional<QString>& fault, bool successfully) {
-    if (!playing_) return;
-    stop();
-    // Listeners hear of the end only after this call returns, like every
-    // other notification of a player.
-    QMetaObject::invokeMethod(
-        this,
-        [this, fault, successfully] {
-            if (fault) Q_EMIT decodeError(*fault);
-            else Q_EMIT finished(successfully);
-        },
-        Qt::QueuedConnection);
 }
 
 // --- the factory ------------------------------------------------------------

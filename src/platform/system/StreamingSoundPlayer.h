@@ -4,7 +4,6 @@
 #include "platform/system/PulseAudio.h"
 #include "platform/system/SoundPlayer.h"
 
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +11,11 @@
 namespace corvane {
 
 class SoundFeed;
+
+// Why nothing played while the output is in `state` can be heard at all, as
+// words that follow "Ton kann nicht abgespielt werden: "; empty while there
+// is an output to hear it.
+QString unheardReason(OutputState state);
 
 // Where a player's samples go: the sound server, or a test that pulls by
 // hand.
@@ -100,7 +104,6 @@ private:
     void playedOut();
     void refusedLate();
     void openFailed(SoundFileFault fault, const QString& reason);
-    void finish(const std::optional<QString>& fault, bool successfully);
 
     SoundFeed* feed_;  // child
     std::unique_ptr<SoundOutput> output_;
