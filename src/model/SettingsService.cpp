@@ -376,6 +376,15 @@ QString SettingsService::importedFileName(const QString& pickedFileName, QString
     return head + cutToGraphemes(base, kMaxImportBaseGraphemes, std::max<qsizetype>(budget, 0)) + tail;
 }
 
+QString SettingsService::pickedFileName(const QString& importedName) {
+    // The tag is what follows the last "-" before the extension; the prefix
+    // holds no "-".
+    const qsizetype dot = importedName.lastIndexOf(u'.');
+    const qsizetype tag = importedName.lastIndexOf(u'-', dot - 1);
+    const qsizetype base = importedName.indexOf(u'-') + 1;
+    return importedName.mid(base, tag - base) + importedName.mid(dot);
+}
+
 namespace {
 
 struct ImportOutcome {

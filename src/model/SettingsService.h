@@ -127,6 +127,9 @@ public:
     // "-", any base, "-", six upper-case hexadecimal digits, "." and a lower
     // case extension without dots.
     static bool isImportedFileName(const QString& name);
+    // The picked file's name back from a name isImportedFileName() accepts:
+    // its base and extension, without prefix and tag.
+    static QString pickedFileName(const QString& importedName);
 
     // Deletes the files an import made (importedFileName, or the temporary
     // file of such a copy) in the media folder whose names are not the last

@@ -175,12 +175,7 @@ QString SoundEditor::pickedFileName(const QString& path, const QString& mediaFol
     if (!SettingsService::isImportedFileName(name) ||
         QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QFileInfo(mediaFolder).absoluteFilePath()))
         return name;
-    // "ton-" base "-" tag "." extension: the tag is six characters after the
-    // last "-" before the extension.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype tag = name.lastIndexOf(QLatin1Char('-'), dot - 1);
-    const qsizetype base = name.indexOf(QLatin1Char('-')) + 1;
-    return name.mid(base, tag - base) + name.mid(dot);
+    return SettingsService::pickedFileName(name);
 }
 
 QString SoundEditor::displayName(const QString& fileName) {
