@@ -1,5 +1,6 @@
 #include "widget/WidgetWindow.h"
 
+#include "model/MenuStyle.h"
 #include "model/ThemePalette.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
@@ -67,6 +68,11 @@ WidgetWindow::WidgetWindow(TimelineRunner& runner, const TimeZoneProvider& zones
 
 void WidgetWindow::buildMenu() {
     menu_ = new QMenu(this);
+    // Dividers that show in the dark palette too, as in the program's menus;
+    // setStyle() leaves the style to its caller, so the menu owns it.
+    auto* style = new MenuStyle;
+    style->setParent(menu_);
+    menu_->setStyle(style);
     familyGroup_ = new QActionGroup(this);
     familyGroup_->setExclusive(true);
     for (WidgetFamily family : kAllWidgetFamilies) {

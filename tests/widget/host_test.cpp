@@ -26,6 +26,7 @@
 #include "FileBytes.h"
 #include "HostileFiles.h"
 #include "LogCapture.h"
+#include "MenuDividers.h"
 #include "PointerDrag.h"
 #include "TestWait.h"
 #include "platform/AtomicFile.h"
@@ -701,7 +702,8 @@ TEST(WidgetWindow, AnAutostartFolderThatCannotBeMadeNamesItsCause) {
 }
 
 // The menu and its messages in the widget's own colours: a dark widget gets
-// no light menu from the desktop.
+// no light menu from the desktop, and its dividers show on it as in the
+// program's menus.
 TEST(WidgetWindow, MenuTakesTheSnapshotsColours) {
     WindowHost h;
     WidgetWindow window(h.runner, h.zones, h.settings);
@@ -718,6 +720,9 @@ TEST(WidgetWindow, MenuTakesTheSnapshotsColours) {
     EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.foreground.toQColor());
     const QImage shot = menu->grab().toImage();
     EXPECT_LT(qGray(shot.pixel(shot.width() - 4, shot.height() / 2)), 90);
+    const QVector<double> dividers = corvane::testing::dividerContrasts(*menu);
+    EXPECT_EQ(dividers.size(), 2);
+    for (const double contrast : dividers) EXPECT_GE(contrast, 1.4) << "a divider the eye cannot find";
     menu->hide();
 }
 
