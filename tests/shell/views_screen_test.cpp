@@ -343,6 +343,72 @@ TEST(ClockView, GreetingShrinksClearOfTheToolbarAndTheWindowButtons) {
     }
 }
 
+// In the smallest window the greeting keeps clear of what really stands in
+// each corner: the window buttons take less room than the toolbar, so a line
+// that even at half its size is too wide for the middle between the toolbar
+// and its mirror image moves towards the buttons, as far as it must, instead
+// of being cut. With the account's name (what a new user sees) and a longer
+// one it is drawn whole, in the light and the dark palette; a name longer
+// than any room is cut where the room ends.
+TEST(ClockView, InTheSmallestWindowTheGreetingTakesTheRoomTheWindowButtonsLeave) {
+    const struct {
+        const char* what;
+        const char* account;  // the system's account name, shown by default
+        const char* name;     // a name of the user's own instead
+        bool whole;
+    } cases[] = {
+        {"account", "root", nullptr, true},
+        {"longer", "root", "Maximilian", true},
+        {"too_long", "root", "Maximiliane Müller-Lüdenscheidt", false},
+    };
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mode == ThemeMode::dark ? ", dark" : ", light"));
+            Screen s;
+            s.names = AccountNames{QString(), QString::fromUtf8(c.account)};
+            s.clock.setWall(utcMs(2026, 3, 10, 7, 30, 0));  // half past eight in the morning in Berlin
+            AppSettings settings = withClocks({clockIn("Europe/Berlin"), clockIn("Asia/Tokyo")}, ClockDisplayMode::analog);
+            settings.theme = mode;
+            if (c.name) {
+                settings.useSystemUserName = false;
+                settings.userName = QString::fromUtf8(c.name);
+            }
+            s.makeWith(settings, ClockWindowMinimum);
+            const QString greeting =
+                QStringLiteral("Guten Morgen, %1!").arg(QString::fromUtf8(c.name ? c.name : c.account));
+            ASSERT_EQ(s.clocks().header()->line()->text(), greeting);
+
+            // What is painted: the text, at no less than half its size.
+            const PaintedText painted(s.host);
+            std::optional<PaintedLine> line;
+            for (const PaintedLine& l : painted.lines())
+                if (l.text.startsWith(QStringLiteral("Guten Morgen"))) line = l;
+            ASSERT_TRUE(line) << "no greeting painted";
+            if (c.whole)
+                EXPECT_EQ(line->text, greeting) << "cut off";
+            else
+                EXPECT_TRUE(line->text.endsWith(QChar(0x2026))) << line->text.toStdString();
+            EXPECT_GE(line->pointSize(), s.clocks().header()->line()->textFont().pointSizeF() * 0.5 - 1e-6);
+
+            // Where it is painted: clear of the window buttons and of the
+            // toolbar's place, up to the toolbar's side of the middle.
+            const QRgb background = s.root->palette().color(QPalette::Window).rgb();
+            const QImage shot = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const auto [left, right] = paintedColumns(shot, 10, GreetingHeader::kHeight, background);
+            ASSERT_GE(left, 0) << "no greeting painted";
+            const QRect bar = s.inHost(s.root->toolbar());
+            EXPECT_GT(left, kWindowButtons.right()) << "the greeting runs under the window buttons";
+            EXPECT_LT(right, bar.left() - RootView::kToolbarInset) << "the greeting runs into the toolbar's place";
+            EXPECT_GE(right, bar.left() - RootView::kToolbarInset - 6) << "further off the middle than it must";
+            s.shoot(QStringLiteral("greeting_360_%1_%2")
+                        .arg(QLatin1String(c.what),
+                             mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                        .toUtf8()
+                        .constData());
+        }
+    }
+}
+
 // The map screen's header stops short of the toolbar in the smallest window,
 // as the greeting does.
 TEST(RootView, TheMapHeaderStopsShortOfTheToolbar) {
