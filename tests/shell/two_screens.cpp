@@ -78,9 +78,7 @@ TEST(TwoScreens, TheSettingsWindowOpensAgainAcrossBoth) {
     if (!twoScreens()) GTEST_SKIP() << "needs tests/two_screens.json";
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
-    d.model().openSettings();
-    QApplication::processEvents();
-    QWidget* settings = d.delegate->settingsWindow();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     const QRect across(300, 120, 1000, 600);
     settings->setGeometry(across);

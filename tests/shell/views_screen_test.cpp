@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
+#include <tuple>
 
 #include "platform/Fonts.h"
 #include "TestWait.h"
@@ -301,6 +302,23 @@ std::pair<int, int> paintedColumns(const QImage& shot, int top, int bottom, QRgb
     return columns;
 }
 
+// The picture of the clock screen and the columns its greeting was painted
+// in, asserted clear of the window buttons and of the toolbar.
+struct PaintedGreeting {
+    QImage shot;
+    int left = -1, right = -1;
+};
+PaintedGreeting paintedGreeting(Screen& s) {
+    PaintedGreeting g;
+    const QRgb background = s.root->palette().color(QPalette::Window).rgb();
+    g.shot = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::tie(g.left, g.right) = paintedColumns(g.shot, 10, GreetingHeader::kHeight, background);
+    EXPECT_GE(g.left, 0) << "no greeting painted";
+    EXPECT_LT(g.right, s.inHost(s.root->toolbar()).left()) << "the greeting runs under the toolbar";
+    EXPECT_GT(g.left, kWindowButtons.right()) << "the greeting runs under the window buttons";
+    return g;
+}
+
 // The greeting shrinks to fit between the window buttons and the toolbar
 // (which shows under the pointer) and is drawn whole; it keeps that place
 // whether the toolbar shows or not.
@@ -323,13 +341,8 @@ TEST(ClockView, GreetingShrinksClearOfTheToolbarAndTheWindowButtons) {
         EXPECT_EQ(line->shownLine().text, greeting) << "cut off";
         EXPECT_GE(line->shownPointSize(), line->textFont().pointSizeF() * 0.5 - 1e-9);
 
-        const QRgb background = s.root->palette().color(QPalette::Window).rgb();
-        const QImage hidden = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const auto [left, right] = paintedColumns(hidden, 10, GreetingHeader::kHeight, background);
-        ASSERT_GE(left, 0) << "no greeting painted";
+        const auto [hidden, left, right] = paintedGreeting(s);
         const QRect bar = s.inHost(s.root->toolbar());
-        EXPECT_LT(right, bar.left()) << "the greeting runs under the toolbar";
-        EXPECT_GT(left, kWindowButtons.right()) << "the greeting runs under the window buttons";
         // Centred over the clocks.
         EXPECT_LE(std::abs((left + right) / 2 - c.size.width() / 2), 4);
 
@@ -392,14 +405,10 @@ TEST(ClockView, InTheSmallestWindowTheGreetingTakesTheRoomTheWindowButtonsLeave)
 
             // Where it is painted: clear of the window buttons and of the
             // toolbar's place, up to the toolbar's side of the middle.
-            const QRgb background = s.root->palette().color(QPalette::Window).rgb();
-            const QImage shot = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const auto [left, right] = paintedColumns(shot, 10, GreetingHeader::kHeight, background);
-            ASSERT_GE(left, 0) << "no greeting painted";
-            const QRect bar = s.inHost(s.root->toolbar());
-            EXPECT_GT(left, kWindowButtons.right()) << "the greeting runs under the window buttons";
-            EXPECT_LT(right, bar.left() - RootView::kToolbarInset) << "the greeting runs into the toolbar's place";
-            EXPECT_GE(right, bar.left() - RootView::kToolbarInset - 6) << "further off the middle than it must";
+            const int right = paintedGreeting(s).right;
+            const int toolbarPlace = s.inHost(s.root->toolbar()).left() - RootView::kToolbarInset;
+            EXPECT_LT(right, toolbarPlace) << "the greeting runs into the toolbar's place";
+            EXPECT_GE(right, toolbarPlace - 6) << "further off the middle than it must";
             s.shoot(QStringLiteral("greeting_360_%1_%2")
                         .arg(QLatin1String(c.what),
                              mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))

@@ -29,6 +29,7 @@
 #include "MenuDividers.h"
 #include "PointerDrag.h"
 #include "TestWait.h"
+#include "WindowHost.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/DisplayServer.h"
@@ -514,15 +515,7 @@ TEST(SnapshotWatcher, ReloadSignalCountsOnlyForOurKind) {
 
 namespace {
 
-struct WindowHost {
-    QTemporaryDir config;
-    FakeClock clock{QDateTime(QDate(2026, 6, 10), QTime(10, 41, 27), QTimeZone::utc()).toMSecsSinceEpoch()};
-    FixedTimeZoneProvider zones{"Europe/Berlin"};
-    ClockProvider provider{std::nullopt, clock, zones};
-    FakeWallClockAlarm alarm;
-    TimelineRunner runner{provider, clock, alarm};
-    HostSettings settings{config.path(), QStringLiteral("tickora-widget")};
-};
+using corvane::testing::WindowHost;
 
 QStringList menuTexts(const QMenu* menu) {
     QStringList texts;

@@ -7,18 +7,12 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
-#include <QTemporaryDir>
 
-#include "platform/Clock.h"
-#include "platform/TimeZones.h"
-#include "widget/ClockProvider.h"
-#include "widget/HostSettings.h"
-#include "widget/TimelineRunner.h"
-#include "widget/WallClockAlarm.h"
 #include "widget/WidgetWindow.h"
+#include "WindowHost.h"
 
 using namespace corvane;
+using corvane::testing::WindowHost;
 
 TEST(TwoScreens, TheWidgetGrowsAcrossBothWithoutMovingToOne) {
     if (QGuiApplication::screens().size() != 2) GTEST_SKIP() << "needs tests/two_screens.json";
@@ -32,15 +26,9 @@ TEST(TwoScreens, TheWidgetGrowsAcrossBothWithoutMovingToOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir config;
-        FakeClock clock{QDateTime(QDate(2026, 6, 10), QTime(10, 41, 27), QTimeZone::utc()).toMSecsSinceEpoch()};
-        FixedTimeZoneProvider zones{"Europe/Berlin"};
-        ClockProvider provider{std::nullopt, clock, zones};
-        FakeWallClockAlarm alarm;
-        TimelineRunner runner{provider, clock, alarm};
-        HostSettings settings{config.path(), QStringLiteral("tickora-widget")};
-        ASSERT_TRUE(settings.save({WidgetFamily::systemSmall, c.stored, false}));
-        WidgetWindow window(runner, zones, settings);
+        WindowHost h;
+        ASSERT_TRUE(h.settings.save({WidgetFamily::systemSmall, c.stored, false}));
+        WidgetWindow window(h.runner, h.zones, h.settings);
         ASSERT_EQ(window.pos(), c.stored);
         window.contextMenu()->actions()[2]->trigger();  // "Groß"
         EXPECT_EQ(window.size(), QSize(364, 382));
