@@ -26,8 +26,10 @@
 #include "FileBytes.h"
 #include "HostileFiles.h"
 #include "LogCapture.h"
+#include "MenuDividers.h"
 #include "PointerDrag.h"
 #include "TestWait.h"
+#include "WindowHost.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/DisplayServer.h"
@@ -513,15 +515,7 @@ TEST(SnapshotWatcher, ReloadSignalCountsOnlyForOurKind) {
 
 namespace {
 
-struct WindowHost {
-    QTemporaryDir config;
-    FakeClock clock{QDateTime(QDate(2026, 6, 10), QTime(10, 41, 27), QTimeZone::utc()).toMSecsSinceEpoch()};
-    FixedTimeZoneProvider zones{"Europe/Berlin"};
-    ClockProvider provider{std::nullopt, clock, zones};
-    FakeWallClockAlarm alarm;
-    TimelineRunner runner{provider, clock, alarm};
-    HostSettings settings{config.path(), QStringLiteral("tickora-widget")};
-};
+using corvane::testing::WindowHost;
 
 QStringList menuTexts(const QMenu* menu) {
     QStringList texts;
@@ -701,7 +695,8 @@ TEST(WidgetWindow, AnAutostartFolderThatCannotBeMadeNamesItsCause) {
 }
 
 // The menu and its messages in the widget's own colours: a dark widget gets
-// no light menu from the desktop.
+// no light menu from the desktop, and its dividers show on it as in the
+// program's menus.
 TEST(WidgetWindow, MenuTakesTheSnapshotsColours) {
     WindowHost h;
     WidgetWindow window(h.runner, h.zones, h.settings);
@@ -718,6 +713,9 @@ TEST(WidgetWindow, MenuTakesTheSnapshotsColours) {
     EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.foreground.toQColor());
     const QImage shot = menu->grab().toImage();
     EXPECT_LT(qGray(shot.pixel(shot.width() - 4, shot.height() / 2)), 90);
+    const QVector<double> dividers = corvane::testing::dividerContrasts(*menu);
+    EXPECT_EQ(dividers.size(), 2);
+    for (const double contrast : dividers) EXPECT_GE(contrast, 1.4) << "a divider the eye cannot find";
     menu->hide();
 }
 
