@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "FileBytes.h"
 #include "SettingsHarness.h"
 #include "TestWait.h"
 #include "platform/AtomicFile.h"
@@ -24,6 +25,7 @@
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DisplayPage.h"
 #include "settings/kit/ImportBusyRow.h"
+#include "shell/PaintedText.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -231,6 +233,64 @@ TEST(ImportRows, AbbrechenGivesTheKeyboardBackToThePicker) {
             << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
         EXPECT_EQ(h.root->view()->scrollArea()->verticalScrollBar()->value(), scrolled);
         if (panel) panel->hide();
+    }
+}
+
+// At 940×640 the file row names the file the user picked whole: beside
+// "Durchsuchen …" where it fits there on one line, else on a line of its
+// own, broken where even that is too narrow; its tooltip names it whole too.
+// The settings keep only the copy's path, as before.
+TEST(ImportRows, TheSoundsFileRowShowsThePickedNameWhole) {
+    const QString names[] = {
+        QStringLiteral("Morgenklang.wav"),
+        QStringLiteral("Sonnenaufgang über dem Meer – Vogelstimmen und leise Wellen am frühen Morgen.WAV"),
+        QStringLiteral("Weckton_ohne_ein_einziges_Leerzeichen_dafuer_mit_einem_sehr_langen_Namen_1234567890.mp3"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        SettingsHarness h;
+        FakeChooser* answers = &h.fakeChooser();
+        AppSettings s = SettingsHarness::quietSettings();
+        s.alarms[1].sound.source = SoundSource::customFile;
+        h.open(s, SettingsCategory::alarms, {940, 640});
+        AlarmCard* card = static_cast<AlarmsPage*>(h.page())->card(1);
+        SoundEditor* editor = card->soundEditor();
+        answers->answers = {soundFile(h.dir.path(), name)};
+        QTest::mouseClick(editor->browseButton(), Qt::LeftButton);
+        h.settle();
+        pump();
+        const std::optional<QString> copy = h.model->settings().alarms[1].sound.customFilePath;
+        ASSERT_TRUE(copy && copy->startsWith(h.mediaFolder())) << copy.value_or(QString()).toStdString();
+
+        // The lines as painted, top to bottom, make the whole name (a line
+        // broken at a blank leaves the blank out).
+        ThemedLabel* label = editor->fileLabel();
+        const PaintedText painted(*label);
+        std::vector<PaintedLine> lines = painted.lines();
+        ASSERT_FALSE(lines.empty());
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.baseline < b.baseline; });
+        qsizetype at = 0;
+        for (const PaintedLine& line : lines) {
+            while (at < name.size() && name.at(at) == u' ') ++at;
+            EXPECT_EQ(line.text, name.mid(at, line.text.size()));
+            at += line.text.size();
+            EXPECT_LE(line.width, label->width() + 1) << "cut at the right: " << line.text.toStdString();
+            EXPECT_LE(line.baseline, label->height()) << "cut at the bottom: " << line.text.toStdString();
+        }
+        EXPECT_EQ(at, name.size()) << "not all of it is painted";
+        EXPECT_EQ(label->toolTip(), name);
+        // In the card, clear of the button.
+        const QRect shown(label->mapTo(card, QPoint()), label->size());
+        const QRect browse(editor->browseButton()->mapTo(card, QPoint()), editor->browseButton()->size());
+        EXPECT_LE(shown.right(), card->width() - 14);
+        EXPECT_FALSE(shown.intersects(browse));
+        h.shoot(QStringLiteral("sound-file-row-%1").arg(name.size()));
+
+        // Saved, the settings name the copy alone.
+        h.advance(1.0);
+        h.settleWrites();
+        EXPECT_EQ(SettingsService(h.paths).load().settings.alarms[1].sound.customFilePath, copy);
+        EXPECT_FALSE(QString::fromUtf8(test::readAll(h.settingsFile())).contains(name));
     }
 }
 
