@@ -63,7 +63,10 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     fileLabel_->setWordWrap(true);
     browse_ = new ThemedButton(tr("Durchsuchen …"));
     browse_->setNaturalSize(true);
-    connect(browse_, &QAbstractButton::clicked, this, [this] { model_.chooseAlarmSoundFile(slot_, browse_); });
+    connect(browse_, &QAbstractButton::clicked, this, [this] {
+        busy_->beginPick(browse_);
+        model_.chooseAlarmSoundFile(slot_, browse_);
+    });
     (new ReflowLayout(fileLabel_, browse_, 8, fileRow_))->setBesideOnlyOnOneLine(true);
     choiceBox->addWidget(fileRow_, 1);
     choiceBox->addStretch(0);

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DisplayPage.h"
 #include "settings/kit/ImportBusyRow.h"
+#include "settings/kit/ColorButton.h"
 #include "shell/PaintedText.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
@@ -69,6 +72,12 @@ QString junkFile(const QString& folder, const QString& name) {
 }
 
 QPoint where(const QWidget* w, const QWidget* in) { return w->mapTo(in, QPoint()); }
+
+std::string describe(const QWidget* w) {
+    QString name = w->accessibleName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty()) name = b->text();
+    return (QLatin1String(w->metaObject()->className()) + QStringLiteral(" \"") + name + u'"').toStdString();
+}
 
 // As the harness shoots, without waiting for the copies held at the gate.
 void shoot(QWidget* what, const char* name) {
@@ -233,6 +242,122 @@ TEST(ImportRows, AbbrechenGivesTheKeyboardBackToThePicker) {
             << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
         EXPECT_EQ(h.root->view()->scrollArea()->verticalScrollBar()->value(), scrolled);
         if (panel) panel->hide();
+    }
+}
+
+// After a pick, by mouse or by keyboard, the keyboard is on the control
+// that picked, whatever had it before, and "Abbrechen" of the copy is next
+// with Tab: Tab and Space there stop the copy and change nothing else. A
+// colour button keeps the keyboard once its dialog is gone.
+TEST(ImportRows, APickLeavesTheKeyboardOnThePickerWithAbbrechenNext) {
+    enum class Place { panelImage, galleryTile, galleryButton, sound, panelColour, pageColour };
+    const std::pair<Place, const char*> places[] = {
+        {Place::panelImage, "the design panel's \"Eigenes Bild\""},
+        {Place::galleryTile, "the gallery's \"Eigenes Bild\""},
+        {Place::galleryButton, "the gallery's \"Bild auswählen …\""},
+        {Place::sound, "Wecker 2's \"Durchsuchen …\""},
+        {Place::panelColour, "the design panel's colour"},
+        {Place::pageColour, "the design page's colour"}};
+    for (const auto& [place, what] : places) {
+        for (const bool mouse : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << what << (mouse ? ", clicked" : ", Space"));
+            SettingsHarness h;
+            FakeChooser* answers = &h.fakeChooser();
+            AppSettings s = SettingsHarness::quietSettings();
+            s.alarms[1].sound.source = SoundSource::customFile;
+            const SettingsCategory category = place == Place::sound        ? SettingsCategory::alarms
+                                              : place == Place::pageColour ? SettingsCategory::design
+                                                                           : SettingsCategory::display;
+            h.open(s, category, {940, 640});
+            QApplication::setActiveWindow(h.root.get());
+            QWidget* picker = nullptr;
+            QWidget* earlier = nullptr;  // had the keyboard before
+            ImportBusyRow* busy = nullptr;
+            ClockDesignPanel* panel = nullptr;
+            auto* display = qobject_cast<DisplaySettings*>(h.page());
+            switch (place) {
+                case Place::panelImage:
+                case Place::panelColour: {
+                    ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
+                    button->openPanel();
+                    h.settle();
+                    panel = button->panel();
+                    QApplication::setActiveWindow(panel);
+                    earlier = panel->tile(0);
+                    if (place == Place::panelImage) {
+                        picker = panel->tile(kClockImageTile);
+                        busy = panel->importBusy();
+                    } else {
+                        picker = panel->colorButton();
+                    }
+                    break;
+                }
+                case Place::galleryTile:
+                case Place::galleryButton: {
+                    DialGalleryCard* gallery = display->galleryCard();
+                    earlier = gallery->tile(2);
+                    picker = place == Place::galleryTile ? static_cast<QWidget*>(gallery->tile(gallery->tileCount() - 1))
+                                                         : gallery->chooseButton();
+                    busy = gallery->importBusy();
+                    break;
+                }
+                case Place::sound: {
+                    SoundEditor* editor = static_cast<AlarmsPage*>(h.page())->card(1)->soundEditor();
+                    earlier = editor->sourcePicker();
+                    picker = editor->browseButton();
+                    busy = editor->importBusy();
+                    break;
+                }
+                case Place::pageColour:
+                    picker = h.page()->findChild<ColorButton*>();
+                    earlier = h.find<QAbstractButton>(QStringLiteral("Grün, Stufe 1"));
+                    break;
+            }
+            ASSERT_TRUE(picker && earlier);
+            h.root->view()->scrollArea()->ensureWidgetVisible(picker);
+            h.settle();
+            QWidget* window = picker->window();
+            answers->answers = {place == Place::sound ? soundFile(h.dir.path(), QStringLiteral("Lang.wav"))
+                                                      : pngFile(h.dir.path(), QStringLiteral("Urlaub.png"))};
+            const AppSettings before = h.model->settings();
+
+            earlier->setFocus(Qt::TabFocusReason);
+            ScopedCopyGate gate;
+            if (mouse) {
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  picker->mapTo(window, picker->rect().center()));
+            } else {
+                picker->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(picker, Qt::Key_Space);
+            }
+            if (!busy) {
+                auto* dialog = static_cast<ColorButton*>(picker)->dialog();
+                ASSERT_TRUE(dialog && dialog->isVisible());
+                dialog->setCurrentColor(QColor(0x33, 0x66, 0x99));
+                dialog->accept();
+                gate.open();
+                h.settle();
+                EXPECT_EQ(window->focusWidget(), picker);
+                if (panel) panel->hide();
+                continue;
+            }
+            ASSERT_TRUE(waitUntil([] { return ScopedCopyGate::waiting() == 1; }, 10000));
+            pump();
+            ASSERT_TRUE(busy->isVisible());
+            EXPECT_EQ(window->focusWidget(), picker)
+                << "the keyboard is on " << (window->focusWidget() ? describe(window->focusWidget()) : "nothing");
+            // Tab, then Space, as the user who wants out of the copy does.
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(window->focusWidget(), busy->cancelButton());
+            QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+            gate.open();
+            h.settle();
+            pump();
+            EXPECT_FALSE(busy->isVisible());
+            EXPECT_EQ(h.model->settings(), before) << "something else was chosen while the copy ran";
+            EXPECT_EQ(window->focusWidget(), picker);
+            if (panel) panel->hide();
+        }
     }
 }
 

@@ -258,6 +258,8 @@ void ClockDesignPanel::chooseImage() {
     // The file dialog runs to its end inside this call; the row, and this
     // panel with it, may be gone by then.
     const QPointer<ClockDesignPanel> self(this);
+    // Before the hold: the panel gives the keyboard back where it was then.
+    busy_->beginPick(tiles_[std::size_t(kImageTile)]);
     hold();
     model_.chooseDialImage(clockID_, tiles_[std::size_t(kImageTile)]);
     if (self) release();

@@ -56,6 +56,9 @@ void ColorButton::openDialog() {
         dialogObject_ = dialog_.data();
     }
     if (!dialog_->isVisible()) {
+        // The keyboard comes back here when the dialog closes, and a pop-up
+        // holding the button keeps it here meanwhile.
+        setFocus(Qt::OtherFocusReason);
         restore_ = remember_ ? remember_() : Restore();
         picks_ = Picks();
         Q_EMIT dialogOpening();
