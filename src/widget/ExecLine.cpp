@@ -54,6 +54,25 @@ QString homeOf(const QProcessEnvironment& environment) {
     return home.isEmpty() ? QDir::homePath() : home;
 }
 
+// The shell's quoting, which desktops follow too.
+
+// '…' keeps all it holds: its text (the opening quote at `at`) goes to
+// `word`; the result is where its closing quote is, none when it has none.
+std::optional<qsizetype> appendSingleQuoted(QStringView text, qsizetype at, QString& word) {
+    const qsizetype end = text.indexOf(u'\'', at + 1);
+    if (end < 0) return std::nullopt;
+    word += text.mid(at + 1, end - at - 1);
+    return end;
+}
+// In "…" a backslash escapes only $ ` " \ and a line break (which then is
+// no character): what the one at `at` stands for, `at` moved past it; none
+// when it stands for itself.
+std::optional<QString> escapedInDoubleQuotes(QStringView text, qsizetype& at) {
+    if (at + 1 == text.size() || !QStringView(u"$`\"\\\n").contains(text.at(at + 1))) return std::nullopt;
+    ++at;
+    return text.at(at) == u'\n' ? QString() : QString(text.at(at));
+}
+
 // ---------------------------------------------------------------------------
 // The desktop's own reading
 
@@ -112,20 +131,16 @@ std::optional<Words> splitLine(const QString& line) {
             if (++i == n) return std::nullopt;
             if (line.at(i) != u'\n') word += line.at(i);
         } else if (c == u'\'') {
-            const qsizetype end = line.indexOf(u'\'', i + 1);
-            if (end < 0) return std::nullopt;
-            word += QStringView(line).mid(i + 1, end - i - 1);
-            i = end;
+            const std::optional<qsizetype> end = appendSingleQuoted(line, i, word);
+            if (!end) return std::nullopt;
+            i = *end;
         } else if (c == u'"') {
             for (++i;; ++i) {
                 if (i == n) return std::nullopt;
                 const QChar d = line.at(i);
                 if (d == u'"') break;
-                if (d == u'\\' && i + 1 < n && QStringView(u"$`\"\\\n").contains(line.at(i + 1))) {
-                    if (line.at(++i) != u'\n') word += line.at(i);
-                    continue;
-                }
-                word += d;
+                const std::optional<QString> escaped = d == u'\\' ? escapedInDoubleQuotes(line, i) : std::nullopt;
+                word += escaped ? *escaped : QString(d);
             }
         } else {
             word += c;
@@ -407,10 +422,9 @@ std::optional<Words> simpleCommand(QStringView command, Launch& launch) {
                 if (command.at(i) != u'\n') word += command.at(i);
                 plain = false;
             } else if (c == u'\'') {
-                const qsizetype end = command.indexOf(u'\'', i + 1);
-                if (end < 0) return std::nullopt;
-                word += command.mid(i + 1, end - i - 1);
-                i = end;
+                const std::optional<qsizetype> end = appendSingleQuoted(command, i, word);
+                if (!end) return std::nullopt;
+                i = *end;
                 quoted = true;
                 plain = false;
             } else if (c == u'"') {
@@ -419,8 +433,8 @@ std::optional<Words> simpleCommand(QStringView command, Launch& launch) {
                     const QChar d = command.at(i);
                     if (d == u'"') break;
                     if (d == u'`') return std::nullopt;
-                    if (d == u'\\' && i + 1 < n && QStringView(u"$`\"\\\n").contains(command.at(i + 1))) {
-                        if (command.at(++i) != u'\n') word += command.at(i);
+                    if (const auto escaped = d == u'\\' ? escapedInDoubleQuotes(command, i) : std::nullopt) {
+                        word += *escaped;
                     } else if (d == u'$') {
                         const std::optional<QString> value = expansion(true);
                         if (!value) return std::nullopt;
