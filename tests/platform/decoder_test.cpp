@@ -51,9 +51,9 @@ std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22) {
     std::vector<qint16> all;
     std::vector<qint16> chunk(4096);
     while (qint64(all.size()) < limitFrames && !feed.exhausted()) {
-        const qint64 n = feed.read(reinterpret_cast<char*>(chunk.data()), qint64(chunk.size()) * 2);
-        all.insert(all.end(), chunk.begin(), chunk.begin() + n / 2);
-        if (n == 0) QThread::yieldCurrentThread();
+        const SoundFeed::Pulled n = feed.pull(reinterpret_cast<char*>(chunk.data()), chunk.size() * 2);
+        all.insert(all.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(n.bytes / 2));
+        if (n.bytes == 0) QThread::yieldCurrentThread();
     }
     return all;
 }

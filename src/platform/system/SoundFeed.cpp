@@ -45,6 +45,7 @@ struct SoundFeed::Core {
 
     static void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format);
     static void openFailed(const std::shared_ptr<Core>& self, quint64 run, Opened opened);
+    Pulled pull(char* data, std::size_t bytes);
 };
 
 void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format) {
@@ -134,18 +135,15 @@ void SoundFeed::Core::openFailed(const std::shared_ptr<Core>& self, quint64 run,
 }
 
 SoundFeed::SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent)
-    : QIODevice(parent), core_(std::make_shared<Core>()) {
+    : QObject(parent), core_(std::make_shared<Core>()) {
     core_->format = stream->outputFormat();
     core_->stream = std::move(stream);
     core_->owner = this;
-    // Unbuffered: a gain change must reach the very next pull.
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-SoundFeed::SoundFeed(Opener open, QObject* parent) : QIODevice(parent), core_(std::make_shared<Core>()) {
+SoundFeed::SoundFeed(Opener open, QObject* parent) : QObject(parent), core_(std::make_shared<Core>()) {
     core_->open = std::move(open);
     core_->owner = this;
-    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 SoundFeed::~SoundFeed() {
@@ -251,42 +249,48 @@ qint64 SoundFeed::capacityFrames() const {
     return qint64(core_->ring.size()) / std::max(1, core_->format.channels);
 }
 
-qint64 SoundFeed::readData(char* data, qint64 maxSize) {
-    qint64 bytes = 0;
+SoundFeed::Pulled SoundFeed::Core::pull(char* data, std::size_t bytes) {
+    Pulled out;
     {
-        std::lock_guard lock(core_->mutex);
-        Core& c = *core_;
-        const int channels = std::max(1, c.format.channels);
-        const qint64 frameBytes = 2 * qint64(channels);
-        const qint64 frames = std::min(maxSize / frameBytes, qint64(c.filled) / channels);
-        auto* out = reinterpret_cast<qint16*>(data);
-        for (qint64 done = 0; done < frames;) {
-            const qint64 run = std::min(frames - done, qint64(c.ring.size() - c.readAt) / channels);
-            const qint16* in = c.ring.data() + c.readAt;
-            qint16* dst = out + done * channels;
-            if (c.rampLeft == 0 && c.gain >= 1.0) {
-                std::memcpy(dst, in, size_t(run * frameBytes));
+        std::lock_guard lock(mutex);
+        const size_t channels = size_t(std::max(1, format.channels));
+        const size_t frameBytes = 2 * channels;
+        const size_t frames = std::min(bytes / frameBytes, filled / channels);
+        auto* dst = reinterpret_cast<qint16*>(data);
+        for (size_t done = 0; done < frames;) {
+            const size_t stretch = std::min(frames - done, (ring.size() - readAt) / channels);
+            const qint16* in = ring.data() + readAt;
+            qint16* to = dst + done * channels;
+            if (rampLeft == 0 && gain >= 1.0) {
+                std::memcpy(to, in, stretch * frameBytes);
             } else {
-                for (qint64 f = 0; f < run; ++f) {
-                    if (c.rampLeft > 0) {
-                        c.gain += c.step;
-                        if (--c.rampLeft == 0) c.gain = c.target;
+                for (size_t f = 0; f < stretch; ++f) {
+                    if (rampLeft > 0) {
+                        gain += step;
+                        if (--rampLeft == 0) gain = target;
                     }
-                    for (int ch = 0; ch < channels; ++ch) {
-                        const long v = std::lround(double(in[f * channels + ch]) * c.gain);
-                        dst[f * channels + ch] = qint16(std::clamp<long>(v, -32768, 32767));
+                    for (size_t ch = 0; ch < channels; ++ch) {
+                        const long v = std::lround(double(in[f * channels + ch]) * gain);
+                        to[f * channels + ch] = qint16(std::clamp<long>(v, -32768, 32767));
                     }
                 }
             }
-            done += run;
-            c.readAt = (c.readAt + size_t(run * channels)) % c.ring.size();
+            done += stretch;
+            readAt = (readAt + stretch * channels) % ring.size();
         }
-        c.filled -= size_t(frames * channels);
-        c.handedOut += frames;
-        bytes = frames * frameBytes;
+        filled -= frames * channels;
+        handedOut += qint64(frames);
+        out.bytes = frames * frameBytes;
+        out.ended = ended && filled == 0;
     }
-    if (bytes > 0) core_->wake.notify_one();
-    return bytes;
+    if (out.bytes > 0) wake.notify_one();
+    return out;
 }
+
+SoundFeed::Pulled SoundFeed::Tap::pull(char* data, std::size_t bytes) const {
+    return core_ ? core_->pull(data, bytes) : Pulled{};
+}
+
+SoundFeed::Pulled SoundFeed::pull(char* data, std::size_t bytes) const { return core_->pull(data, bytes); }
 
 }  // namespace corvane
