@@ -8,10 +8,11 @@
 // device; where pulseaudio can run, the same again on our own stream into a
 // null sink of a server started here ("device" in the name), heard at the
 // sink's monitor. There too: play and stop with the server frozen, play and
-// stop while the file's first read hangs, the sound back after the decoder
-// was held behind and after the server restarted, the quit with a frozen
-// server, the memory of a ringing alarm, and what waiting for a missing
-// server costs its thread.
+// stop while the file's first read hangs, the longest silence when one read
+// of a ringing file is held 1.5 s, the sound back after the decoder was held
+// behind and after the server restarted, the quit with a frozen server, the
+// memory of a ringing alarm and of what its decoder keeps ahead, and what
+// waiting for a missing server costs its thread.
 //
 // The tick asks the sound server's state every fifth second: that stays far
 // below its budget too.
@@ -386,9 +387,9 @@ void slowRead() {
     }
 }
 
-// The decoder's reads held 1.5 s each for five seconds, so the sink hears
-// silence: the time from the first quick read after them until the sound is
-// heard again.
+// The decoder's reads held 1.5 s each until what was decoded ahead has run
+// out and the sink hears silence: the time from the first quick read after
+// them until the sound is heard again.
 void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
     OwnServer own;
     if (!own.start()) {
@@ -422,9 +423,10 @@ void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
         }
         g_readDelayMs = 1500;
         const Clock::time_point held = Clock::now();
-        while (msSince(held) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while ((msSince(held) < 1000 || msSince(own.monitor.lastLoud()) < 300) && msSince(held) < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         g_readDelayMs = 0;
-        while (g_caughtUp.load() == 0 && msSince(held) < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (g_caughtUp.load() == 0 && msSince(held) < 35000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const Clock::time_point caughtUp{Clock::duration(g_caughtUp.load())};
         const double ms = Device::heardAfterOn(own.monitor, caughtUp, 3000);
         if (ms < 0) {
@@ -438,6 +440,95 @@ void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
     back.report(state, "back", "back_worst_ms");
 }
 BENCHMARK(BM_SoundBackAfterDecoderCatchesUp)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+std::atomic<int> g_holdOneReadMs{0};
+std::atomic<bool> g_oneReadHeld{false};
+void holdOneRead() {
+    if (const int ms = g_holdOneReadMs.exchange(0)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        g_oneReadHeld = true;
+    }
+}
+
+// An alarm's file rings on the real output; one of its reads is held 1.5 s
+// (a disk spinning up, a busy network home): the longest silence the sink's
+// monitor then hears, counted in the sink's own samples.
+void BM_OneReadHeldOnDevice(benchmark::State& state) {
+    const std::optional<SoundSettings> chosen = fullVolumeOnDevice(state, "mp3-4min");
+    if (!chosen) return;
+    Device& device = Device::instance();
+    AudioService service;
+    AudioStream::setFileReadHook(&holdOneRead);
+    Timing gap;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        service.play(AudioChannel::alarm, *chosen, QStringLiteral("bench"));
+        if (device.heardAfter(t0, 3000) < 0) {
+            state.SkipWithError("not heard");
+            break;
+        }
+        const Clock::time_point ringing = Clock::now();
+        while (msSince(ringing) < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        device.monitor.watchGaps();
+        g_oneReadHeld = false;
+        g_holdOneReadMs = 1500;
+        const Clock::time_point asked = Clock::now();
+        while (!g_oneReadHeld && msSince(asked) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const Clock::time_point after = Clock::now();
+        while (msSince(after) < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!g_oneReadHeld || !device.monitor.loudSince(Clock::now() - std::chrono::milliseconds(200))) {
+            state.SkipWithError("the read was not held, or the sound did not go on");
+            break;
+        }
+        gap.add(device.monitor.longestGapMs());
+        service.stop(AudioChannel::alarm);
+    }
+    g_holdOneReadMs = 0;
+    AudioStream::setFileReadHook(nullptr);
+    gap.report(state, "longest_gap", "longest_gap_worst_ms");
+}
+BENCHMARK(BM_OneReadHeldOnDevice)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// An alarm's sound at 48 kHz stereo once its decoder has filled what it
+// keeps ahead: the buffer's bytes, and what the process's resident size
+// grew by for the whole sounding alert (buffer, decoder and thread).
+void BM_DecodeAheadMemory(benchmark::State& state) {
+    const SoundSettings s = settingsFor("mp3-4min");
+    if (!QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    Rig rig;
+    double buffer = 0, growth = 0, ahead = 0;
+    for (auto _ : state) {
+        const long before = residentKb();
+        rig.service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        SoundFeed* feed = feedOf(rig.service);
+        if (!feed) {
+            state.SkipWithError("did not play");
+            return;
+        }
+        // Full once it grows no more.
+        qint64 last = -1;
+        const Clock::time_point t0 = Clock::now();
+        while (msSince(t0) < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const qint64 now = feed->bufferedFrames();
+            if (now == last && now > 0) break;
+            last = now;
+        }
+        const AudioStream::Format format = feed->format();
+        buffer = double(feed->capacityFrames() * format.channels * 2) / (1024 * 1024);
+        ahead = double(feed->bufferedFrames()) / format.sampleRate;
+        growth = double(residentKb() - before) / 1024;
+        rig.service.stop(AudioChannel::alarm);
+        QCoreApplication::processEvents();
+    }
+    state.counters["buffer_MB"] = buffer;
+    state.counters["ahead_s"] = ahead;
+    state.counters["rss_growth_MB"] = growth;
+}
+BENCHMARK(BM_DecodeAheadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // An alarm rings; its server is killed and started again: the time until
 // the server takes the alarm's samples again, counted from the new server's

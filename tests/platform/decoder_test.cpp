@@ -16,8 +16,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace corvane;
@@ -57,6 +60,20 @@ std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22) {
     }
     return all;
 }
+
+// Reads of sound files, counted as the decoder makes them; the next one is
+// held when asked, as on a disk that spins up or a network home.
+std::atomic<int> g_reads{0};
+std::atomic<int> g_holdNextReadMs{0};
+void countAndHold() {
+    ++g_reads;
+    if (const int ms = g_holdNextReadMs.exchange(0)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct ReadHook {
+    explicit ReadHook(AudioStream::ReadHook hook) { AudioStream::setFileReadHook(hook); }
+    ~ReadHook() { AudioStream::setFileReadHook(nullptr); }
+};
 
 }  // namespace
 
@@ -295,7 +312,7 @@ TEST(SoundFeed, LoopsPlayExactlyThatOftenWithoutAGap) {
         for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], qint16(i % 3001)) << i;
         EXPECT_TRUE(feed.fault().isEmpty());
     }
-    // Endless, and the buffer never holds more than its small capacity.
+    // Endless, and the buffer never holds more than its capacity.
     QString error;
     SoundFeed endless(AudioStream::openFile(path, &error));
     endless.setLoops(-1);
@@ -304,7 +321,6 @@ TEST(SoundFeed, LoopsPlayExactlyThatOftenWithoutAGap) {
     EXPECT_GE(many.size(), size_t(3001 * 7 + 5));
     EXPECT_FALSE(endless.exhausted());
     EXPECT_LE(endless.bufferedFrames(), endless.capacityFrames());
-    EXPECT_LE(endless.capacityFrames(), 8000);
 }
 
 TEST(SoundFeed, GainRampsPerSampleAndHoldsItsTarget) {
@@ -419,4 +435,44 @@ TEST(StreamingSoundPlayer, AFileThatGivesNothingIsReportedOnceAfterPlay) {
         EXPECT_FALSE(player->isPlaying());
         EXPECT_FALSE(hub->playing) << "the output stopped";
     }
+}
+
+// More than five seconds are decoded ahead, so one slow read is never heard,
+// and topped up as they play; once the buffer is full the decoder reads
+// nothing more, so memory stays bound whatever the file's length.
+TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lang.wav"));
+    test::SoundRecipe recipe;
+    recipe.sampleRate = 48000;
+    recipe.channels = 2;
+    recipe.seconds = 60;
+    ASSERT_TRUE(test::writeSound(path, recipe));
+    const ReadHook counting(&countAndHold);
+    QString error;
+    SoundFeed feed(AudioStream::openFile(path, &error));
+    feed.start({48000, 2});
+    constexpr qint64 kAhead = 5 * 48000;
+    ASSERT_TRUE(test::waitUntil([&] { return feed.bufferedFrames() >= kAhead; }, 5000))
+        << feed.bufferedFrames() << " frames ahead";
+
+    test::waitUntil([] { return false; }, 100);
+    const int reads = g_reads;
+    const qint64 held = feed.bufferedFrames();
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(g_reads.load(), reads) << "reads while the buffer is full";
+    EXPECT_EQ(feed.bufferedFrames(), held);
+    EXPECT_LE(feed.capacityFrames() * 4, 2 * 1024 * 1024) << "bytes held at 48 kHz stereo";
+
+    // Ten seconds played, more than the buffer holds: after each, five
+    // seconds and more are there again.
+    std::vector<char> second(48000 * 4);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(feed.pull(second.data(), second.size()).bytes, second.size());
+        ASSERT_TRUE(test::waitUntil([&] { return feed.bufferedFrames() >= kAhead; }, 5000))
+            << feed.bufferedFrames() << " frames ahead";
+    }
+    EXPECT_GT(g_reads.load(), reads);
 }

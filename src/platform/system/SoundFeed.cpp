@@ -12,7 +12,11 @@
 namespace corvane {
 namespace {
 
-constexpr qint64 kChunkFrames = 1024;
+constexpr size_t kChunkFrames = 1024;
+// Six seconds held, topped up once half a second has played: never less
+// than five and a half ahead while the file reads as it should.
+constexpr size_t kBufferSeconds = 6;
+constexpr size_t kRefillDivisor = 2;  // half a second
 
 }  // namespace
 
@@ -28,8 +32,11 @@ struct SoundFeed::Core {
     mutable std::mutex mutex;
     std::condition_variable wake;  // room in the buffer, or the run is over
     quint64 run = 0;               // a decoding thread whose run is not this one stops
+    bool resting = false;          // the decoding thread waits for the buffer to run down
     SoundFeed* owner = nullptr;    // told of a failed open; gone once halted for good
     AudioStream::Format format;
+    size_t capacity = 0;  // in samples, for the current format
+    size_t refill = 0;    // in samples: room that wakes the decoder
     std::vector<qint16> ring;
     size_t readAt = 0;  // in samples
     size_t filled = 0;  // in samples
@@ -44,9 +51,27 @@ struct SoundFeed::Core {
     qint64 handedOut = 0;
 
     static void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format);
+    static bool makeRing(Core& c, quint64 run);
     static void openFailed(const std::shared_ptr<Core>& self, quint64 run, Opened opened);
     Pulled pull(char* data, std::size_t bytes);
 };
+
+// Made here rather than at the start: a megabyte is no work for the UI
+// thread. The old buffer goes outside the lock.
+bool SoundFeed::Core::makeRing(Core& c, quint64 run) {
+    size_t wanted = 0;
+    {
+        std::lock_guard lock(c.mutex);
+        if (c.run != run) return false;
+        if (c.ring.size() == c.capacity) return true;
+        wanted = c.capacity;
+    }
+    std::vector<qint16> fresh(wanted);
+    std::lock_guard lock(c.mutex);
+    if (c.run != run) return false;
+    c.ring.swap(fresh);
+    return true;
+}
 
 void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format) {
     Core& c = *self;
@@ -71,6 +96,7 @@ void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, Aud
         c.stream = std::move(opened.stream);
         c.open = nullptr;
     }
+    if (!makeRing(c, run)) return;
     AudioStream& stream = *c.stream;
     if (std::exchange(c.streamRead, true) && !stream.rewind()) {
         endWith(stream.error());
@@ -78,15 +104,19 @@ void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, Aud
     }
     stream.setOutputFormat(format);
     const size_t channels = size_t(format.channels);
-    std::vector<qint16> chunk(size_t(kChunkFrames) * channels);
+    std::vector<qint16> chunk(kChunkFrames * channels);
     bool playedAny = false;
     for (;;) {
         {
             std::unique_lock lock(c.mutex);
-            c.wake.wait(lock, [&] { return c.run != run || c.ring.size() - c.filled >= chunk.size(); });
+            if (c.run == run && c.ring.size() - c.filled < chunk.size()) {
+                c.resting = true;
+                c.wake.wait(lock, [&] { return c.run != run || c.ring.size() - c.filled >= c.refill; });
+                c.resting = false;
+            }
             if (c.run != run) return;
         }
-        const qint64 got = stream.read(chunk.data(), kChunkFrames);
+        const qint64 got = stream.read(chunk.data(), qint64(kChunkFrames));
         if (got == 0) {
             bool again = false;
             {
@@ -210,9 +240,10 @@ void SoundFeed::start(AudioStream::Format format) {
         Core& c = *core_;
         run = ++c.run;
         c.format = {std::max(1, format.sampleRate), std::clamp(format.channels, 1, 2)};
-        // Half a second: enough to ride out a busy moment of the machine,
-        // little enough to be nothing in memory.
-        c.ring.assign(size_t(std::max(kChunkFrames * 2, qint64(c.format.sampleRate) / 2) * c.format.channels), 0);
+        const size_t rate = size_t(c.format.sampleRate);
+        const size_t channels = size_t(c.format.channels);
+        c.capacity = std::max(kChunkFrames * 4, rate * kBufferSeconds) * channels;
+        c.refill = std::max(kChunkFrames, rate / kRefillDivisor) * channels;
         c.filled = c.readAt = 0;
         c.ended = false;
         c.fault.clear();
@@ -246,11 +277,12 @@ qint64 SoundFeed::bufferedFrames() const {
 
 qint64 SoundFeed::capacityFrames() const {
     std::lock_guard lock(core_->mutex);
-    return qint64(core_->ring.size()) / std::max(1, core_->format.channels);
+    return qint64(core_->capacity) / std::max(1, core_->format.channels);
 }
 
 SoundFeed::Pulled SoundFeed::Core::pull(char* data, std::size_t bytes) {
     Pulled out;
+    bool wakeDecoder = false;
     {
         std::lock_guard lock(mutex);
         const size_t channels = size_t(std::max(1, format.channels));
@@ -282,8 +314,14 @@ SoundFeed::Pulled SoundFeed::Core::pull(char* data, std::size_t bytes) {
         handedOut += qint64(frames);
         out.bytes = frames * frameBytes;
         out.ended = ended && filled == 0;
+        // Woken only once there is room for a good piece: a wake per pull
+        // would cost the output's thread a system call each time.
+        if (resting && ring.size() - filled >= refill) {
+            resting = false;
+            wakeDecoder = true;
+        }
     }
-    if (out.bytes > 0) wake.notify_one();
+    if (wakeDecoder) wake.notify_one();
     return out;
 }
 

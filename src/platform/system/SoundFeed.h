@@ -12,11 +12,15 @@
 namespace corvane {
 
 // Feeds a sound to the audio output as it decodes. A thread of its own keeps
-// a small buffer filled (half a second), so memory stays flat whatever the
-// file's length, and the output's pulls only copy. Loops seek back to the
+// six seconds decoded ahead and tops them up before they fall below five,
+// so a read that hangs for a second or two (a disk spinning up, a busy
+// network home) is never heard, while memory stays flat whatever the file's
+// length (1.1 MB at 48 kHz stereo). The first samples go out as soon
+// as they are decoded, not once the buffer is full. Loops seek back to the
 // first sample while the buffer still plays, so there is no gap. Every
-// sample is scaled by a gain that can ramp, so a fade-in rises smoothly and
-// a volume change is heard at once rather than after the buffer.
+// sample is scaled by a gain that can ramp as it is handed out, so a fade-in
+// rises smoothly and a volume change is heard at once rather than after the
+// buffer.
 //
 // A sound file is opened on the decoding thread too, at the first start:
 // its header and first frame are file reads like any other. Stopping never
@@ -97,6 +101,7 @@ public:
     qint64 framesHandedOut() const;
     // Frames decoded but not yet handed out; never more than the capacity.
     qint64 bufferedFrames() const;
+    // What the buffer holds at most in the current format, in frames.
     qint64 capacityFrames() const;
 
 Q_SIGNALS:
