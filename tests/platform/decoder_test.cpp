@@ -13,11 +13,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -74,6 +76,10 @@ struct ReadHook {
     explicit ReadHook(AudioStream::ReadHook hook) { AudioStream::setFileReadHook(hook); }
     ~ReadHook() { AudioStream::setFileReadHook(nullptr); }
 };
+
+int threadsOfThisProcess() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 }  // namespace
 
@@ -475,4 +481,90 @@ TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
             << feed.bufferedFrames() << " frames ahead";
     }
     EXPECT_GT(g_reads.load(), reads);
+}
+
+// Starts and stops while the file's first read hangs do not pile up
+// threads: the player's one thread takes up the last start once the read
+// returns, the sound plays, and then the thread ends.
+TEST(StreamingSoundPlayer, StartsDuringAHangingOpenShareOneThread) {
+    auto hub = std::make_shared<FakeSoundOutput::Hub>();
+    hub->format = AudioStream::Format{8000, 1};
+    StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
+    const std::unique_ptr<SoundPlayer> player =
+        factory.fromFile([] { return std::optional<QString>(fixture("tone.wav")); });
+    const ReadHook holding(&countAndHold);
+    const int before = threadsOfThisProcess();
+    g_holdNextReadMs = 1500;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(player->play());
+        player->stop();
+    }
+    ASSERT_TRUE(player->play());
+    EXPECT_LE(threadsOfThisProcess() - before, 1) << "threads decoding for one player";
+
+    ASSERT_TRUE(hub->playing);
+    const std::vector<qint16> heard = hub->playing->pull(2400, std::chrono::seconds(10));
+    EXPECT_EQ(heard.size(), 2400u) << "0.3 s of the file";
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 3000);
+    player->stop();
+    EXPECT_TRUE(test::waitUntil([&] { return threadsOfThisProcess() == before; }, 5000)) << "the thread ends";
+}
+
+namespace {
+
+std::atomic<bool> g_tearingDown{false};
+
+// The first read hangs until the program's teardown is under way.
+void holdUntilTeardown() {
+    if (++g_reads > 1) return;
+    for (int i = 0; i < 2000 && !g_tearingDown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Destroyed with the program's statics, after the application object: it
+// lets the hanging read return, and tells how many reads followed while
+// the teardown went on.
+struct Teardown {
+    ~Teardown() {
+        const int before = g_reads;
+        g_tearingDown = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::printf("reads during teardown: %d\n", g_reads - before);
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
+// A sound stopped while its file's first read hangs, and the program ends
+// before the read returns: when it returns, during the teardown, its thread
+// goes no further (it would decode on among statics being destroyed). The
+// program's side runs in a child process.
+TEST(DecodingThreads, NoneGoesOnWhileTheProgramIsTornDown) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_TEARDOWN_CHILD"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=DecodingThreads.TornDownDuringAHangingRead")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QByteArray out = program.readAllStandardOutput();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(out.contains("reads during teardown: 0\n")) << out.toStdString();
+}
+
+// The child's side of the test above.
+TEST(DecodingThreads, TornDownDuringAHangingRead) {
+    if (qEnvironmentVariableIsEmpty("CORVANE_TEARDOWN_CHILD"))
+        GTEST_SKIP() << "run by NoneGoesOnWhileTheProgramIsTornDown";
+    static Teardown teardown;
+    AudioStream::setFileReadHook(&holdUntilTeardown);
+    auto hub = std::make_shared<FakeSoundOutput::Hub>();
+    StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
+    std::unique_ptr<SoundPlayer> player = factory.fromFile([] { return std::optional<QString>(fixture("tone.wav")); });
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(test::waitUntil([] { return g_reads > 0; }, 5000));
+    player->stop();
+    player.reset();
 }

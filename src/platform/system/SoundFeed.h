@@ -24,8 +24,10 @@ namespace corvane {
 //
 // A sound file is opened on the decoding thread too, at the first start:
 // its header and first frame are file reads like any other. Stopping never
-// waits for that thread: a read or an open that hangs (a network home, a
-// disk spinning up) is left to finish there, and what it brings is dropped.
+// waits for that thread: a read or an open that hangs is left to finish
+// there, and what it brings is dropped. A feed has at most one such thread;
+// a start during a hang is taken up by it once the hang is over.
+//
 // The output takes the samples through a Tap, on any thread; the controls
 // are the owner's.
 class SoundFeed final : public QObject {
@@ -110,7 +112,7 @@ Q_SIGNALS:
     void openFailed(corvane::SoundFileFault fault, const QString& reason);
 
 private:
-    // Shared with the decoding threads and the output's taps, which may
+    // Shared with the decoding thread and the output's taps, which may
     // outlive the feed.
     std::shared_ptr<Core> core_;
 };

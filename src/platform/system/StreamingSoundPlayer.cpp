@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
+#include "platform/system/DecodingThreads.h"
 #include "platform/system/SoundFeed.h"
 
 #include <algorithm>
@@ -229,7 +230,11 @@ SoundFileFault faultOf(int fileError) {
 // frame, and makes sure it holds sound at all.
 SoundFeed::Opened openSoundFile(const SoundPlayerFactory::Locate& locate) {
     SoundFeed::Opened opened;
-    const std::optional<QString> path = locate();
+    std::optional<QString> path;
+    {
+        const decodingThreads::Rest rest;  // finding the file may wait on the file system
+        path = locate();
+    }
     if (!path) {
         opened.fault = SoundFileFault::missing;
         return opened;
