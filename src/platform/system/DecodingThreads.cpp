@@ -18,8 +18,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::condition_variable changed;
-    int running = 0;
-    int working = 0;  // running and not resting
+    int working = 0;  // started, not ended, and not resting
     bool quitting = false;
     bool hooked = false;
 };
@@ -48,7 +47,6 @@ bool start(std::function<void()> work) {
             qAddPostRoutine(&quitNow);
             std::atexit(&quitNow);
         }
-        ++r.running;
         ++r.working;
     }
     try {
@@ -59,23 +57,15 @@ bool start(std::function<void()> work) {
             work = nullptr;  // still counted as working: this may close the file
             Registry& r = registry();
             std::lock_guard lock(r.mutex);
-            --r.running;
             --r.working;
             r.changed.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         std::lock_guard lock(r.mutex);
-        --r.running;
         --r.working;
         return false;
     }
     return true;
-}
-
-int running() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    return r.running;
 }
 
 Rest::Rest() : counted_(t_decoding) {

@@ -18,9 +18,6 @@ namespace corvane::decodingThreads {
 // the program is quitting: `work` then never runs.
 bool start(std::function<void()> work);
 
-// Threads started here that have not ended, for tests and measurements.
-int running();
-
 // A stretch of waiting on a decoding thread; nothing on any other thread.
 class Rest {
 public:
