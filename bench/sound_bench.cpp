@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -61,6 +62,12 @@ long residentKb() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the allocator has handed out and not taken back, in every arena.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 QTemporaryDir& folder() {
@@ -490,8 +497,9 @@ void BM_OneReadHeldOnDevice(benchmark::State& state) {
 BENCHMARK(BM_OneReadHeldOnDevice)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // An alarm's sound at 48 kHz stereo once its decoder has filled what it
-// keeps ahead: the buffer's bytes, and what the process's resident size
-// grew by for the whole sounding alert (buffer, decoder and thread).
+// keeps ahead: the buffer's bytes, and the heap the whole sounding alert
+// holds (buffer, decoder, player), counted by the allocator: the resident
+// size would hide it in memory the allocator kept from earlier work.
 void BM_DecodeAheadMemory(benchmark::State& state) {
     const SoundSettings s = settingsFor("mp3-4min");
     if (!QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
@@ -499,9 +507,9 @@ void BM_DecodeAheadMemory(benchmark::State& state) {
         return;
     }
     Rig rig;
-    double buffer = 0, growth = 0, ahead = 0;
+    double buffer = 0, heap = 0, ahead = 0;
     for (auto _ : state) {
-        const long before = residentKb();
+        const size_t before = heapInUse();
         rig.service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
         SoundFeed* feed = feedOf(rig.service);
         if (!feed) {
@@ -520,13 +528,13 @@ void BM_DecodeAheadMemory(benchmark::State& state) {
         const AudioStream::Format format = feed->format();
         buffer = double(feed->capacityFrames() * format.channels * 2) / (1024 * 1024);
         ahead = double(feed->bufferedFrames()) / format.sampleRate;
-        growth = double(residentKb() - before) / 1024;
+        heap = (double(heapInUse()) - double(before)) / (1024 * 1024);
         rig.service.stop(AudioChannel::alarm);
         QCoreApplication::processEvents();
     }
     state.counters["buffer_MB"] = buffer;
     state.counters["ahead_s"] = ahead;
-    state.counters["rss_growth_MB"] = growth;
+    state.counters["heap_MB"] = heap;
 }
 BENCHMARK(BM_DecodeAheadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,15 @@ constexpr size_t kChunkFrames = 1024;
 constexpr size_t kBufferSeconds = 6;
 constexpr size_t kRefillDivisor = 2;  // half a second
 
+// Left as it comes until written: its pages are touched as the decoder fills
+// them, so the first samples do not wait for a megabyte to be cleared.
+struct Ring {
+    std::unique_ptr<qint16[]> samples;
+    size_t length = 0;
+    size_t size() const { return length; }
+    qint16* data() const { return samples.get(); }
+};
+
 }  // namespace
 
 struct SoundFeed::Core {
@@ -38,7 +47,7 @@ struct SoundFeed::Core {
     AudioStream::Format format;
     size_t capacity = 0;  // in samples, for the current format
     size_t refill = 0;    // in samples: room that wakes the decoder
-    std::vector<qint16> ring;
+    Ring ring;
     size_t readAt = 0;  // in samples
     size_t filled = 0;  // in samples
     bool ended = false;
@@ -97,10 +106,10 @@ bool SoundFeed::Core::makeRing(quint64 run) {
         if (ring.size() == capacity) return true;
         wanted = capacity;
     }
-    std::vector<qint16> fresh(wanted);
+    Ring fresh{std::make_unique_for_overwrite<qint16[]>(wanted), wanted};
     std::lock_guard lock(mutex);
     if (current != run) return false;
-    ring.swap(fresh);
+    std::swap(ring, fresh);
     return true;
 }
 
