@@ -21,6 +21,7 @@
 #include "BenchMain.h"
 #include "../tests/FakeSoundOutput.h"
 #include "../tests/GeneratedSound.h"
+#include "../tests/HeldReads.h"
 #include "../tests/NullSinkServer.h"
 #include "../tests/SinkMonitor.h"
 #include "appmodel/AlertCenter.h"
@@ -448,15 +449,6 @@ void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundBackAfterDecoderCatchesUp)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-std::atomic<int> g_holdOneReadMs{0};
-std::atomic<bool> g_oneReadHeld{false};
-void holdOneRead() {
-    if (const int ms = g_holdOneReadMs.exchange(0)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        g_oneReadHeld = true;
-    }
-}
-
 // An alarm's file rings on the real output; one of its reads is held 1.5 s
 // (a disk spinning up, a busy network home): the longest silence the sink's
 // monitor then hears, counted in the sink's own samples.
@@ -465,7 +457,7 @@ void BM_OneReadHeldOnDevice(benchmark::State& state) {
     if (!chosen) return;
     Device& device = Device::instance();
     AudioService service;
-    AudioStream::setFileReadHook(&holdOneRead);
+    test::HeldReads reads;
     Timing gap;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -477,21 +469,18 @@ void BM_OneReadHeldOnDevice(benchmark::State& state) {
         const Clock::time_point ringing = Clock::now();
         while (msSince(ringing) < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         device.monitor.watchGaps();
-        g_oneReadHeld = false;
-        g_holdOneReadMs = 1500;
+        reads.holdNext(1500);
         const Clock::time_point asked = Clock::now();
-        while (!g_oneReadHeld && msSince(asked) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (!reads.heldOver() && msSince(asked) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const Clock::time_point after = Clock::now();
         while (msSince(after) < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (!g_oneReadHeld || !device.monitor.loudSince(Clock::now() - std::chrono::milliseconds(200))) {
+        if (!reads.heldOver() || !device.monitor.loudSince(Clock::now() - std::chrono::milliseconds(200))) {
             state.SkipWithError("the read was not held, or the sound did not go on");
             break;
         }
         gap.add(device.monitor.longestGapMs());
         service.stop(AudioChannel::alarm);
     }
-    g_holdOneReadMs = 0;
-    AudioStream::setFileReadHook(nullptr);
     gap.report(state, "longest_gap", "longest_gap_worst_ms");
 }
 BENCHMARK(BM_OneReadHeldOnDevice)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include "DecodeWhole.h"
 #include "GeneratedSound.h"
+#include "HeldReads.h"
 #include "HostileFiles.h"
 #include "platform/system/AudioDecoder.h"
 #include "platform/system/AudioStream.h"
@@ -62,20 +63,6 @@ std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22) {
     }
     return all;
 }
-
-// Reads of sound files, counted as the decoder makes them; the next one is
-// held when asked, as on a disk that spins up or a network home.
-std::atomic<int> g_reads{0};
-std::atomic<int> g_holdNextReadMs{0};
-void countAndHold() {
-    ++g_reads;
-    if (const int ms = g_holdNextReadMs.exchange(0)) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-struct ReadHook {
-    explicit ReadHook(AudioStream::ReadHook hook) { AudioStream::setFileReadHook(hook); }
-    ~ReadHook() { AudioStream::setFileReadHook(nullptr); }
-};
 
 int threadsOfThisProcess() {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
@@ -455,7 +442,7 @@ TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
     recipe.channels = 2;
     recipe.seconds = 60;
     ASSERT_TRUE(test::writeSound(path, recipe));
-    const ReadHook counting(&countAndHold);
+    const test::HeldReads counting;
     QString error;
     SoundFeed feed(AudioStream::openFile(path, &error));
     feed.start({48000, 2});
@@ -464,10 +451,10 @@ TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
         << feed.bufferedFrames() << " frames ahead";
 
     test::waitUntil([] { return false; }, 100);
-    const int reads = g_reads;
+    const int reads = counting.reads();
     const qint64 held = feed.bufferedFrames();
     test::waitUntil([] { return false; }, 300);
-    EXPECT_EQ(g_reads.load(), reads) << "reads while the buffer is full";
+    EXPECT_EQ(counting.reads(), reads) << "reads while the buffer is full";
     EXPECT_EQ(feed.bufferedFrames(), held);
     EXPECT_LE(feed.capacityFrames() * 4, 2 * 1024 * 1024) << "bytes held at 48 kHz stereo";
 
@@ -480,7 +467,7 @@ TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
         ASSERT_TRUE(test::waitUntil([&] { return feed.bufferedFrames() >= kAhead; }, 5000))
             << feed.bufferedFrames() << " frames ahead";
     }
-    EXPECT_GT(g_reads.load(), reads);
+    EXPECT_GT(counting.reads(), reads);
 }
 
 // Starts and stops while the file's first read hangs do not pile up
@@ -492,9 +479,9 @@ TEST(StreamingSoundPlayer, StartsDuringAHangingOpenShareOneThread) {
     StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
     const std::unique_ptr<SoundPlayer> player =
         factory.fromFile([] { return std::optional<QString>(fixture("tone.wav")); });
-    const ReadHook holding(&countAndHold);
+    test::HeldReads holding;
     const int before = threadsOfThisProcess();
-    g_holdNextReadMs = 1500;
+    holding.holdNext(1500);
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(player->play());
         player->stop();
@@ -512,6 +499,7 @@ TEST(StreamingSoundPlayer, StartsDuringAHangingOpenShareOneThread) {
 
 namespace {
 
+std::atomic<int> g_reads{0};
 std::atomic<bool> g_tearingDown{false};
 
 // The first read hangs until the program's teardown is under way.

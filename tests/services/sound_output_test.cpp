@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GeneratedSound.h"
+#include "HeldReads.h"
 #include "NullSinkServer.h"
 #include "SinkMonitor.h"
 #include "TestWait.h"
@@ -15,9 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 using namespace corvane;
 
@@ -138,32 +137,6 @@ TEST_F(SoundOutputTest, QuickStartsAndStopsLeaveAWorkingOutput) {
     EXPECT_TRUE(test::waitUntil([] { return PulseAudio::shared().openPlaybacks() == 0; }, 10000));
 }
 
-namespace {
-
-// The next read of a sound file is held this long, once: a disk that spins
-// up, a network home that is busy for a moment.
-std::atomic<int> g_holdNextReadMs{0};
-std::atomic<bool> g_held{false};
-void holdNextRead() {
-    if (const int ms = g_holdNextReadMs.exchange(0)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        g_held = true;
-    }
-}
-
-struct HeldReads {
-    HeldReads() {
-        g_held = false;
-        AudioStream::setFileReadHook(&holdNextRead);
-    }
-    ~HeldReads() {
-        AudioStream::setFileReadHook(nullptr);
-        g_holdNextReadMs = 0;
-    }
-};
-
-}  // namespace
-
 // A ringing file whose read hangs for one and a half seconds: what was
 // decoded ahead carries the sound over it, so the sink plays on without a
 // gap, and the sound goes on after it.
@@ -185,15 +158,15 @@ TEST_F(SoundOutputTest, OneReadHeldForASecondAndAHalfIsNotHeard) {
     s.loop = true;
     s.volume = 100;
     AudioService service;
-    const HeldReads reads;
+    test::HeldReads reads;
     const auto start = std::chrono::steady_clock::now();
     service.play(AudioChannel::alarm, s, QStringLiteral("alert-1"));
     ASSERT_TRUE(test::waitUntil([&] { return ear.loudSince(start); }, 5000)) << "the alarm is heard";
     test::waitUntil([] { return false; }, 1000);  // it rings a while
 
     ear.watchGaps();
-    g_holdNextReadMs = 1500;
-    EXPECT_TRUE(test::waitUntil([] { return g_held.load(); }, 5000)) << "a read was held";
+    reads.holdNext(1500);
+    EXPECT_TRUE(test::waitUntil([&] { return reads.heldOver(); }, 5000)) << "a read was held";
     test::waitUntil([] { return false; }, 1000);
     EXPECT_TRUE(ear.loudSince(std::chrono::steady_clock::now() - std::chrono::milliseconds(200)))
         << "it rings on after the held read";
