@@ -67,8 +67,9 @@ public:
         std::vector<qint16> out(size_t(frames * channels));
         qint64 got = 0;
         const auto deadline = std::chrono::steady_clock::now() + patience;
+        const SoundFeed::Tap tap = feed_ ? feed_->tap() : SoundFeed::Tap();
         while (feed_ && got < frames && std::chrono::steady_clock::now() < deadline) {
-            const SoundFeed::Pulled n = feed_->pull(reinterpret_cast<char*>(out.data() + got * channels),
+            const SoundFeed::Pulled n = tap.pull(reinterpret_cast<char*>(out.data() + got * channels),
                                                     std::size_t((frames - got) * 2 * channels));
             got += qint64(n.bytes) / (2 * channels);
             if (n.ended) {

@@ -52,15 +52,19 @@ std::unique_ptr<AudioStream> constantStream(const QTemporaryDir& dir, int16_t va
     return AudioStream::openFile(path, &error);
 }
 
-// Everything the feed hands out until it is exhausted.
-std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22) {
+// Everything the feed hands out until it has ended, or `limitFrames`
+// (mono) frames; `ended` tells which.
+std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22, bool* ended = nullptr) {
     std::vector<qint16> all;
     std::vector<qint16> chunk(4096);
-    while (qint64(all.size()) < limitFrames && !feed.exhausted()) {
-        const SoundFeed::Pulled n = feed.pull(reinterpret_cast<char*>(chunk.data()), chunk.size() * 2);
+    const SoundFeed::Tap tap = feed.tap();
+    SoundFeed::Pulled n;
+    while (qint64(all.size()) < limitFrames && !n.ended) {
+        n = tap.pull(reinterpret_cast<char*>(chunk.data()), chunk.size() * 2);
         all.insert(all.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(n.bytes / 2));
         if (n.bytes == 0) QThread::yieldCurrentThread();
     }
+    if (ended) *ended = n.ended;
     return all;
 }
 
@@ -310,9 +314,10 @@ TEST(SoundFeed, LoopsPlayExactlyThatOftenWithoutAGap) {
     SoundFeed endless(AudioStream::openFile(path, &error));
     endless.setLoops(-1);
     endless.start({8000, 1});
-    const std::vector<qint16> many = drain(endless, 3001 * 7 + 5);
+    bool ended = true;
+    const std::vector<qint16> many = drain(endless, 3001 * 7 + 5, &ended);
     EXPECT_GE(many.size(), size_t(3001 * 7 + 5));
-    EXPECT_FALSE(endless.exhausted());
+    EXPECT_FALSE(ended);
     EXPECT_LE(endless.bufferedFrames(), endless.capacityFrames());
 }
 
@@ -463,7 +468,7 @@ TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
     std::vector<char> second(48000 * 4);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(feed.pull(second.data(), second.size()).bytes, second.size());
+        ASSERT_EQ(feed.tap().pull(second.data(), second.size()).bytes, second.size());
         ASSERT_TRUE(test::waitUntil([&] { return feed.bufferedFrames() >= kAhead; }, 5000))
             << feed.bufferedFrames() << " frames ahead";
     }

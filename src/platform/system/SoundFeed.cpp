@@ -135,7 +135,7 @@ void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, Aud
     bool playedAny = false;
     for (;;) {
         {
-            decodingThreads::Rest rest;  // declared first: left after the lock
+            decodingThreads::Rest rest;  // before the lock: a thread kept here at the quit holds none
             std::unique_lock lock(mutex);
             if (current == run && ring.size() - filled < chunk.size()) {
                 resting = true;
@@ -241,8 +241,6 @@ SoundFeed::Pulled SoundFeed::Tap::pull(char* data, std::size_t bytes) const {
     return core_ ? core_->pull(data, bytes) : Pulled{};
 }
 
-SoundFeed::Pulled SoundFeed::pull(char* data, std::size_t bytes) const { return core_->pull(data, bytes); }
-
 SoundFeed::SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent)
     : QObject(parent), core_(std::make_shared<Core>()) {
     core_->format = stream->outputFormat();
@@ -337,11 +335,6 @@ void SoundFeed::start(AudioStream::Format format) {
         std::lock_guard lock(core_->mutex);
         core_->threadRuns = false;
     }
-}
-
-bool SoundFeed::exhausted() const {
-    std::lock_guard lock(core_->mutex);
-    return core_->ended && core_->filled == 0;
 }
 
 QString SoundFeed::fault() const {

@@ -76,8 +76,6 @@ public:
     ~SoundFeed() override;
 
     Tap tap() const { return Tap(core_); }
-    // The same as tap().pull().
-    Pulled pull(char* data, std::size_t bytes) const;
 
     // -1 forever, n further plays after the first.
     void setLoops(int loops);
@@ -94,9 +92,6 @@ public:
     void halt();
     AudioStream::Format format() const;
 
-    // Every sample of every play has been handed out, or decoding failed and
-    // what decoded before has been.
-    bool exhausted() const;
     // Why decoding stopped before the end; empty when it did not.
     QString fault() const;
     // Frames handed to the output since the last start.
