@@ -485,20 +485,42 @@ void BM_OneReadHeldOnDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_OneReadHeldOnDevice)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The process's threads of that name: "corvane-pulse" for the server
+// connections, "corvane-decode" for the sounds' decoders.
+QStringList threadsNamed(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    QStringList found;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) found << tid;
+    }
+    return found;
+}
+
+// A thread's time on the processor in nanoseconds, from the scheduler's
+// account of it; -1 when it is gone.
+long long threadNs(const QString& tid) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    return stat.readAll().split(' ').value(0).toLongLong();
+}
+
 // An alarm's sound at 48 kHz stereo once its decoder has filled what it
-// keeps ahead: the buffer's bytes, and the heap the whole sounding alert
-// holds (buffer, decoder, player), counted by the allocator: the resident
-// size would hide it in memory the allocator kept from earlier work.
-void BM_DecodeAheadMemory(benchmark::State& state) {
-    const SoundSettings s = settingsFor("mp3-4min");
-    if (!QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+// keeps ahead: the buffer's bytes, the heap the whole sounding alert holds
+// (buffer, decoder, player), counted by the allocator (the resident size
+// would hide it in memory the allocator kept from earlier work), and the
+// decoding thread's time on the processor until it was full.
+void BM_DecodeAheadMemory(benchmark::State& state, const char* which) {
+    const SoundSettings s = settingsFor(which);
+    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
         state.SkipWithError("sound missing");
         return;
     }
     Rig rig;
-    double buffer = 0, heap = 0, ahead = 0;
+    double buffer = 0, heap = 0, ahead = 0, fillCpu = 0;
     for (auto _ : state) {
-        const size_t before = heapInUse();
+        const QStringList decodersBefore = threadsNamed("corvane-decode");
+        const size_t heapBefore = heapInUse();
         rig.service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
         SoundFeed* feed = feedOf(rig.service);
         if (!feed) {
@@ -517,15 +539,20 @@ void BM_DecodeAheadMemory(benchmark::State& state) {
         const AudioStream::Format format = feed->format();
         buffer = double(feed->capacityFrames() * format.channels * 2) / (1024 * 1024);
         ahead = double(feed->bufferedFrames()) / format.sampleRate;
-        heap = (double(heapInUse()) - double(before)) / (1024 * 1024);
+        heap = (double(heapInUse()) - double(heapBefore)) / (1024 * 1024);
+        QStringList decoders = threadsNamed("corvane-decode");
+        for (const QString& tid : decodersBefore) decoders.removeAll(tid);
+        fillCpu = decoders.size() == 1 ? double(threadNs(decoders[0])) / 1e6 : -1.0;
         rig.service.stop(AudioChannel::alarm);
         QCoreApplication::processEvents();
     }
     state.counters["buffer_MB"] = buffer;
     state.counters["ahead_s"] = ahead;
     state.counters["heap_MB"] = heap;
+    state.counters["fill_cpu_ms"] = fillCpu;
 }
-BENCHMARK(BM_DecodeAheadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeAheadMemory, tone, "tone")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeAheadMemory, mp3_4min, "mp3-4min")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // An alarm rings; its server is killed and started again: the time until
 // the server takes the alarm's samples again, counted from the new server's
@@ -616,35 +643,16 @@ void BM_RingingMemoryOnDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_RingingMemoryOnDevice)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The threads of the process's server connections.
-QStringList pulseThreads() {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    QStringList found;
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "corvane-pulse") found << tid;
-    }
-    return found;
-}
-
-// A thread's time on the processor in nanoseconds, from the scheduler's
-// account of it; -1 when it is gone.
-long long threadNs(const QString& tid) {
-    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    return stat.readAll().split(' ').value(0).toLongLong();
-}
-
 // No server at all for 90 seconds (as on a machine without sound, or before
 // the session's server starts): what the connection's thread costs while it
 // waits, in per cent of one core. Other connections of this process (the
 // shared one of the measures above) are told apart by being there before.
 void BM_WaitingForAServer(benchmark::State& state) {
     for (auto _ : state) {
-        const QStringList before = pulseThreads();
+        const QStringList before = threadsNamed("corvane-pulse");
         test::PulseServer nobody;  // never started
         PulseAudio pulse(nobody.address());
-        QStringList ours = pulseThreads();
+        QStringList ours = threadsNamed("corvane-pulse");
         for (const QString& tid : before) ours.removeAll(tid);
         if (ours.size() != 1) {
             state.SkipWithError("the connection's thread is not to be told apart");
