@@ -8,10 +8,11 @@
 // device; where pulseaudio can run, the same again on our own stream into a
 // null sink of a server started here ("device" in the name), heard at the
 // sink's monitor. There too: play and stop with the server frozen, play and
-// stop while the file's first read hangs, the sound back after the decoder
-// was held behind and after the server restarted, the quit with a frozen
-// server, the memory of a ringing alarm, and what waiting for a missing
-// server costs its thread.
+// stop while the file's first read hangs, the longest silence when one read
+// of a ringing file is held 1.5 s, the sound back after the decoder was held
+// behind and after the server restarted, the quit with a frozen server, the
+// memory of a ringing alarm and of what its decoder keeps ahead, and what
+// waiting for a missing server costs its thread.
 //
 // The tick asks the sound server's state every fifth second: that stays far
 // below its budget too.
@@ -20,6 +21,7 @@
 #include "BenchMain.h"
 #include "../tests/FakeSoundOutput.h"
 #include "../tests/GeneratedSound.h"
+#include "../tests/HeldReads.h"
 #include "../tests/NullSinkServer.h"
 #include "../tests/SinkMonitor.h"
 #include "appmodel/AlertCenter.h"
@@ -35,6 +37,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -60,6 +63,12 @@ long residentKb() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the allocator has handed out and not taken back, in every arena.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 QTemporaryDir& folder() {
@@ -386,9 +395,9 @@ void slowRead() {
     }
 }
 
-// The decoder's reads held 1.5 s each for five seconds, so the sink hears
-// silence: the time from the first quick read after them until the sound is
-// heard again.
+// The decoder's reads held 1.5 s each until what was decoded ahead has run
+// out and the sink hears silence: the time from the first quick read after
+// them until the sound is heard again.
 void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
     OwnServer own;
     if (!own.start()) {
@@ -422,9 +431,10 @@ void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
         }
         g_readDelayMs = 1500;
         const Clock::time_point held = Clock::now();
-        while (msSince(held) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while ((msSince(held) < 1000 || msSince(own.monitor.lastLoud()) < 300) && msSince(held) < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         g_readDelayMs = 0;
-        while (g_caughtUp.load() == 0 && msSince(held) < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (g_caughtUp.load() == 0 && msSince(held) < 35000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         const Clock::time_point caughtUp{Clock::duration(g_caughtUp.load())};
         const double ms = Device::heardAfterOn(own.monitor, caughtUp, 3000);
         if (ms < 0) {
@@ -438,6 +448,111 @@ void BM_SoundBackAfterDecoderCatchesUp(benchmark::State& state) {
     back.report(state, "back", "back_worst_ms");
 }
 BENCHMARK(BM_SoundBackAfterDecoderCatchesUp)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// An alarm's file rings on the real output; one of its reads is held 1.5 s
+// (a disk spinning up, a busy network home): the longest silence the sink's
+// monitor then hears, counted in the sink's own samples.
+void BM_OneReadHeldOnDevice(benchmark::State& state) {
+    const std::optional<SoundSettings> chosen = fullVolumeOnDevice(state, "mp3-4min");
+    if (!chosen) return;
+    Device& device = Device::instance();
+    AudioService service;
+    test::HeldReads reads;
+    Timing gap;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        service.play(AudioChannel::alarm, *chosen, QStringLiteral("bench"));
+        if (device.heardAfter(t0, 3000) < 0) {
+            state.SkipWithError("not heard");
+            break;
+        }
+        const Clock::time_point ringing = Clock::now();
+        while (msSince(ringing) < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        device.monitor.watchGaps();
+        reads.holdNext(1500);
+        const Clock::time_point asked = Clock::now();
+        while (!reads.heldOver() && msSince(asked) < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const Clock::time_point after = Clock::now();
+        while (msSince(after) < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!reads.heldOver() || !device.monitor.loudSince(Clock::now() - std::chrono::milliseconds(200))) {
+            state.SkipWithError("the read was not held, or the sound did not go on");
+            break;
+        }
+        gap.add(device.monitor.longestGapMs());
+        service.stop(AudioChannel::alarm);
+    }
+    gap.report(state, "longest_gap", "longest_gap_worst_ms");
+}
+BENCHMARK(BM_OneReadHeldOnDevice)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The process's threads of that name: "corvane-pulse" for the server
+// connections, "corvane-decode" for the sounds' decoders.
+QStringList threadsNamed(const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    QStringList found;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) found << tid;
+    }
+    return found;
+}
+
+// A thread's time on the processor in nanoseconds, from the scheduler's
+// account of it; -1 when it is gone.
+long long threadNs(const QString& tid) {
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    return stat.readAll().split(' ').value(0).toLongLong();
+}
+
+// An alarm's sound at 48 kHz stereo once its decoder has filled what it
+// keeps ahead: the buffer's bytes, the heap the whole sounding alert holds
+// (buffer, decoder, player), counted by the allocator (the resident size
+// would hide it in memory the allocator kept from earlier work), and the
+// decoding thread's time on the processor until it was full.
+void BM_DecodeAheadMemory(benchmark::State& state, const char* which) {
+    const SoundSettings s = settingsFor(which);
+    if (s.source == SoundSource::customFile && !QFileInfo(s.customFilePath.value_or(QString())).isFile()) {
+        state.SkipWithError("sound missing");
+        return;
+    }
+    Rig rig;
+    double buffer = 0, heap = 0, ahead = 0, fillCpu = 0;
+    for (auto _ : state) {
+        const QStringList decodersBefore = threadsNamed("corvane-decode");
+        const size_t heapBefore = heapInUse();
+        rig.service.play(AudioChannel::alarm, s, QStringLiteral("bench"));
+        SoundFeed* feed = feedOf(rig.service);
+        if (!feed) {
+            state.SkipWithError("did not play");
+            return;
+        }
+        // Full once it grows no more.
+        qint64 last = -1;
+        const Clock::time_point t0 = Clock::now();
+        while (msSince(t0) < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const qint64 now = feed->bufferedFrames();
+            if (now == last && now > 0) break;
+            last = now;
+        }
+        const AudioStream::Format format = feed->format();
+        buffer = double(feed->capacityFrames() * format.channels * 2) / (1024 * 1024);
+        ahead = double(feed->bufferedFrames()) / format.sampleRate;
+        heap = (double(heapInUse()) - double(heapBefore)) / (1024 * 1024);
+        QStringList decoders = threadsNamed("corvane-decode");
+        for (const QString& tid : decodersBefore) decoders.removeAll(tid);
+        fillCpu = decoders.size() == 1 ? double(threadNs(decoders[0])) / 1e6 : -1.0;
+        rig.service.stop(AudioChannel::alarm);
+        QCoreApplication::processEvents();
+    }
+    state.counters["buffer_MB"] = buffer;
+    state.counters["ahead_s"] = ahead;
+    state.counters["heap_MB"] = heap;
+    state.counters["fill_cpu_ms"] = fillCpu;
+}
+BENCHMARK_CAPTURE(BM_DecodeAheadMemory, tone, "tone")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeAheadMemory, mp3_4min, "mp3-4min")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // An alarm rings; its server is killed and started again: the time until
 // the server takes the alarm's samples again, counted from the new server's
@@ -528,35 +643,16 @@ void BM_RingingMemoryOnDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_RingingMemoryOnDevice)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The threads of the process's server connections.
-QStringList pulseThreads() {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    QStringList found;
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "corvane-pulse") found << tid;
-    }
-    return found;
-}
-
-// A thread's time on the processor in nanoseconds, from the scheduler's
-// account of it; -1 when it is gone.
-long long threadNs(const QString& tid) {
-    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    return stat.readAll().split(' ').value(0).toLongLong();
-}
-
 // No server at all for 90 seconds (as on a machine without sound, or before
 // the session's server starts): what the connection's thread costs while it
 // waits, in per cent of one core. Other connections of this process (the
 // shared one of the measures above) are told apart by being there before.
 void BM_WaitingForAServer(benchmark::State& state) {
     for (auto _ : state) {
-        const QStringList before = pulseThreads();
+        const QStringList before = threadsNamed("corvane-pulse");
         test::PulseServer nobody;  // never started
         PulseAudio pulse(nobody.address());
-        QStringList ours = pulseThreads();
+        QStringList ours = threadsNamed("corvane-pulse");
         for (const QString& tid : before) ours.removeAll(tid);
         if (ours.size() != 1) {
             state.SkipWithError("the connection's thread is not to be told apart");

@@ -67,17 +67,17 @@ public:
         std::vector<qint16> out(size_t(frames * channels));
         qint64 got = 0;
         const auto deadline = std::chrono::steady_clock::now() + patience;
+        const SoundFeed::Tap tap = feed_ ? feed_->tap() : SoundFeed::Tap();
         while (feed_ && got < frames && std::chrono::steady_clock::now() < deadline) {
-            const qint64 n = feed_->read(reinterpret_cast<char*>(out.data() + got * channels),
-                                         (frames - got) * 2 * channels);
-            got += n / (2 * channels);
-            if (n > 0) continue;
-            if (feed_->exhausted()) {
+            const SoundFeed::Pulled n = tap.pull(reinterpret_cast<char*>(out.data() + got * channels),
+                                                    std::size_t((frames - got) * 2 * channels));
+            got += qint64(n.bytes) / (2 * channels);
+            if (n.ended) {
                 out.resize(size_t(got * channels));
                 Q_EMIT playedOut();
                 return out;
             }
-            QThread::usleep(200);
+            if (n.bytes == 0) QThread::usleep(200);
         }
         out.resize(size_t(got * channels));
         return out;

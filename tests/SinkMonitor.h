@@ -21,6 +21,7 @@ public:
 
     // Peaks above this count as sound; a null sink's silence is exactly 0.
     static constexpr int kLoud = 500;
+    static constexpr std::uint32_t kRate = 48000;
 
     SinkMonitor() = default;
     ~SinkMonitor() { detach(); }
@@ -69,11 +70,26 @@ public:
     // Frames heard loud since the monitor started.
     std::int64_t loudFrames() const { return loudFrames_.load(); }
 
+    // Starts over the longest silence between two sounds heard.
+    void watchGaps() {
+        if (!loop_) return;
+        pa_threaded_mainloop_lock(loop_);
+        quietRun_ = 0;
+        heardLoud_ = false;
+        longestGap_ = 0;
+        pa_threaded_mainloop_unlock(loop_);
+    }
+    // The longest silence between two sounds since watchGaps(), in
+    // milliseconds of what the sink played (counted in its samples, so a
+    // busy machine does not stretch it); a silence that has not ended yet
+    // is not counted.
+    double longestGapMs() const { return double(longestGap_.load()) * 1000.0 / kRate; }
+
 private:
     static void onContext(pa_context* c, void* userdata) {
         auto* self = static_cast<SinkMonitor*>(userdata);
         if (pa_context_get_state(c) != PA_CONTEXT_READY) return;
-        const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, 48000, 1};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, kRate, 1};
         self->stream_ = pa_stream_new(c, "monitor", &sampleFormat, nullptr);
         pa_stream_set_read_callback(self->stream_, &SinkMonitor::onRead, self);
         pa_buffer_attr attr;
@@ -93,8 +109,17 @@ private:
             if (data) {
                 const auto* samples = static_cast<const int16_t*>(data);
                 std::int64_t loud = 0;
-                for (size_t i = 0; i < bytes / 2; ++i)
-                    if (std::abs(int(samples[i])) > kLoud) ++loud;
+                for (size_t i = 0; i < bytes / 2; ++i) {
+                    if (std::abs(int(samples[i])) <= kLoud) {
+                        ++self->quietRun_;
+                        continue;
+                    }
+                    ++loud;
+                    if (self->heardLoud_ && self->quietRun_ > self->longestGap_.load())
+                        self->longestGap_ = self->quietRun_;
+                    self->heardLoud_ = true;
+                    self->quietRun_ = 0;
+                }
                 if (loud > 0) {
                     self->loudFrames_ += loud;
                     self->lastLoud_ = Clock::now().time_since_epoch().count();
@@ -112,6 +137,10 @@ private:
     std::atomic<bool> recording_{false};
     std::atomic<Clock::rep> lastLoud_{0};
     std::atomic<std::int64_t> loudFrames_{0};
+    // On the monitor's thread, or under its loop's lock.
+    std::int64_t quietRun_ = 0;
+    bool heardLoud_ = false;
+    std::atomic<std::int64_t> longestGap_{0};
 };
 
 }  // namespace corvane::test

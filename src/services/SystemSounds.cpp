@@ -19,10 +19,11 @@
 namespace corvane {
 
 const QStringList& systemSoundFolders() {
-    static const QStringList folders = [] {
-        return QStringList{QStringLiteral("/usr/share/sounds/freedesktop/stereo"), QStringLiteral("/usr/share/sounds"),
-                           dataHome() + QStringLiteral("/sounds")};
-    }();
+    // Never destroyed: a player's thread looks a sound up here, and a look
+    // that hangs on a network home may end while the program quits.
+    static const QStringList& folders = *new QStringList{QStringLiteral("/usr/share/sounds/freedesktop/stereo"),
+                                                         QStringLiteral("/usr/share/sounds"),
+                                                         dataHome() + QStringLiteral("/sounds")};
     return folders;
 }
 

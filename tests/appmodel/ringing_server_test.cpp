@@ -231,7 +231,8 @@ TEST(RingingServer, ADecoderHeldBehindSoundsAgainOnceItCatchesUp) {
     ASSERT_TRUE(h.heardWithin(3000));
 
     g_readDelayMs = 1500;
-    ASSERT_TRUE(h.silentFor(500, 5000)) << "the decoder did fall behind";
+    // What was decoded ahead carries the sound some seconds before it runs out.
+    ASSERT_TRUE(h.silentFor(500, 15000)) << "the decoder did fall behind";
     h.waitFor([] { return false; }, 4000);
     g_readDelayMs = 0;
     const SteadyClock::time_point quick = SteadyClock::now();

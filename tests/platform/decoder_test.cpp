@@ -2,6 +2,7 @@
 
 #include "DecodeWhole.h"
 #include "GeneratedSound.h"
+#include "HeldReads.h"
 #include "HostileFiles.h"
 #include "platform/system/AudioDecoder.h"
 #include "platform/system/AudioStream.h"
@@ -13,11 +14,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace corvane;
@@ -46,16 +52,24 @@ std::unique_ptr<AudioStream> constantStream(const QTemporaryDir& dir, int16_t va
     return AudioStream::openFile(path, &error);
 }
 
-// Everything the feed hands out until it is exhausted.
-std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22) {
+// Everything the feed hands out until it has ended, or `limitFrames`
+// (mono) frames; `ended` tells which.
+std::vector<qint16> drain(SoundFeed& feed, qint64 limitFrames = 1 << 22, bool* ended = nullptr) {
     std::vector<qint16> all;
     std::vector<qint16> chunk(4096);
-    while (qint64(all.size()) < limitFrames && !feed.exhausted()) {
-        const qint64 n = feed.read(reinterpret_cast<char*>(chunk.data()), qint64(chunk.size()) * 2);
-        all.insert(all.end(), chunk.begin(), chunk.begin() + n / 2);
-        if (n == 0) QThread::yieldCurrentThread();
+    const SoundFeed::Tap tap = feed.tap();
+    SoundFeed::Pulled n;
+    while (qint64(all.size()) < limitFrames && !n.ended) {
+        n = tap.pull(reinterpret_cast<char*>(chunk.data()), chunk.size() * 2);
+        all.insert(all.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(n.bytes / 2));
+        if (n.bytes == 0) QThread::yieldCurrentThread();
     }
+    if (ended) *ended = n.ended;
     return all;
+}
+
+int threadsOfThisProcess() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 }  // namespace
@@ -295,16 +309,16 @@ TEST(SoundFeed, LoopsPlayExactlyThatOftenWithoutAGap) {
         for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], qint16(i % 3001)) << i;
         EXPECT_TRUE(feed.fault().isEmpty());
     }
-    // Endless, and the buffer never holds more than its small capacity.
+    // Endless, and the buffer never holds more than its capacity.
     QString error;
     SoundFeed endless(AudioStream::openFile(path, &error));
     endless.setLoops(-1);
     endless.start({8000, 1});
-    const std::vector<qint16> many = drain(endless, 3001 * 7 + 5);
+    bool ended = true;
+    const std::vector<qint16> many = drain(endless, 3001 * 7 + 5, &ended);
     EXPECT_GE(many.size(), size_t(3001 * 7 + 5));
-    EXPECT_FALSE(endless.exhausted());
+    EXPECT_FALSE(ended);
     EXPECT_LE(endless.bufferedFrames(), endless.capacityFrames());
-    EXPECT_LE(endless.capacityFrames(), 8000);
 }
 
 TEST(SoundFeed, GainRampsPerSampleAndHoldsItsTarget) {
@@ -419,4 +433,131 @@ TEST(StreamingSoundPlayer, AFileThatGivesNothingIsReportedOnceAfterPlay) {
         EXPECT_FALSE(player->isPlaying());
         EXPECT_FALSE(hub->playing) << "the output stopped";
     }
+}
+
+// More than five seconds are decoded ahead, so one slow read is never heard,
+// and topped up as they play; once the buffer is full the decoder reads
+// nothing more, so memory stays bound whatever the file's length.
+TEST(SoundFeed, KeepsFiveSecondsAheadInBoundedMemory) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lang.wav"));
+    test::SoundRecipe recipe;
+    recipe.sampleRate = 48000;
+    recipe.channels = 2;
+    recipe.seconds = 60;
+    ASSERT_TRUE(test::writeSound(path, recipe));
+    const test::HeldReads counting;
+    QString error;
+    SoundFeed feed(AudioStream::openFile(path, &error));
+    feed.start({48000, 2});
+    constexpr qint64 kAhead = 5 * 48000;
+    ASSERT_TRUE(test::waitUntil([&] { return feed.bufferedFrames() >= kAhead; }, 5000))
+        << feed.bufferedFrames() << " frames ahead";
+
+    test::waitUntil([] { return false; }, 100);
+    const int reads = counting.reads();
+    const qint64 held = feed.bufferedFrames();
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(counting.reads(), reads) << "reads while the buffer is full";
+    EXPECT_EQ(feed.bufferedFrames(), held);
+    EXPECT_LE(feed.capacityFrames() * 4, 2 * 1024 * 1024) << "bytes held at 48 kHz stereo";
+
+    // Ten seconds played, more than the buffer holds: after each, five
+    // seconds and more are there again.
+    std::vector<char> second(48000 * 4);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(feed.tap().pull(second.data(), second.size()).bytes, second.size());
+        ASSERT_TRUE(test::waitUntil([&] { return feed.bufferedFrames() >= kAhead; }, 5000))
+            << feed.bufferedFrames() << " frames ahead";
+    }
+    EXPECT_GT(counting.reads(), reads);
+}
+
+// Starts and stops while the file's first read hangs do not pile up
+// threads: the player's one thread takes up the last start once the read
+// returns, the sound plays, and then the thread ends.
+TEST(StreamingSoundPlayer, StartsDuringAHangingOpenShareOneThread) {
+    auto hub = std::make_shared<FakeSoundOutput::Hub>();
+    hub->format = AudioStream::Format{8000, 1};
+    StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
+    const std::unique_ptr<SoundPlayer> player =
+        factory.fromFile([] { return std::optional<QString>(fixture("tone.wav")); });
+    test::HeldReads holding;
+    const int before = threadsOfThisProcess();
+    holding.holdNext(1500);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(player->play());
+        player->stop();
+    }
+    ASSERT_TRUE(player->play());
+    EXPECT_LE(threadsOfThisProcess() - before, 1) << "threads decoding for one player";
+
+    ASSERT_TRUE(hub->playing);
+    const std::vector<qint16> heard = hub->playing->pull(2400, std::chrono::seconds(10));
+    EXPECT_EQ(heard.size(), 2400u) << "0.3 s of the file";
+    EXPECT_GT(*std::max_element(heard.begin(), heard.end()), 3000);
+    player->stop();
+    EXPECT_TRUE(test::waitUntil([&] { return threadsOfThisProcess() == before; }, 5000)) << "the thread ends";
+}
+
+namespace {
+
+std::atomic<int> g_reads{0};
+std::atomic<bool> g_tearingDown{false};
+
+// The first read hangs until the program's teardown is under way.
+void holdUntilTeardown() {
+    if (++g_reads > 1) return;
+    for (int i = 0; i < 2000 && !g_tearingDown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Destroyed with the program's statics, after the application object: it
+// lets the hanging read return, and tells how many reads followed while
+// the teardown went on.
+struct Teardown {
+    ~Teardown() {
+        const int before = g_reads;
+        g_tearingDown = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::printf("reads during teardown: %d\n", g_reads - before);
+        std::fflush(stdout);
+    }
+};
+
+}  // namespace
+
+// A sound stopped while its file's first read hangs, and the program ends
+// before the read returns: when it returns, during the teardown, its thread
+// goes no further (it would decode on among statics being destroyed). The
+// program's side runs in a child process.
+TEST(DecodingThreads, NoneGoesOnWhileTheProgramIsTornDown) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_TEARDOWN_CHILD"), QStringLiteral("1"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=DecodingThreads.TornDownDuringAHangingRead")});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    const QByteArray out = program.readAllStandardOutput();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(out.contains("reads during teardown: 0\n")) << out.toStdString();
+}
+
+// The child's side of the test above.
+TEST(DecodingThreads, TornDownDuringAHangingRead) {
+    if (qEnvironmentVariableIsEmpty("CORVANE_TEARDOWN_CHILD"))
+        GTEST_SKIP() << "run by NoneGoesOnWhileTheProgramIsTornDown";
+    static Teardown teardown;
+    AudioStream::setFileReadHook(&holdUntilTeardown);
+    auto hub = std::make_shared<FakeSoundOutput::Hub>();
+    StreamingSoundPlayerFactory factory(FakeSoundOutput::maker(hub));
+    std::unique_ptr<SoundPlayer> player = factory.fromFile([] { return std::optional<QString>(fixture("tone.wav")); });
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(test::waitUntil([] { return g_reads > 0; }, 5000));
+    player->stop();
+    player.reset();
 }

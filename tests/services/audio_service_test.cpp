@@ -529,9 +529,9 @@ TEST_F(StreamingAudioTest, AHalfHourFileStartsAtOnceLoopsWithoutAGapFadesAndStop
     EXPECT_EQ(service->alarmOwner(), QStringLiteral("alert-1"));
     ASSERT_TRUE(hub->playing);
     SoundFeed* feed = hub->playing->feed();
-    // Nothing was decoded ahead beyond the small buffer.
+    // Nothing was decoded ahead beyond the buffer of some seconds.
     EXPECT_LE(feed->bufferedFrames(), feed->capacityFrames());
-    EXPECT_LE(feed->capacityFrames(), kRate);
+    EXPECT_LE(feed->capacityFrames(), 10 * kRate);
 
     // The fade rises linearly over two seconds to the full level.
     const std::vector<qint16> start = hub->playing->pull(2 * kRate);

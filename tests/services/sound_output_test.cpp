@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "GeneratedSound.h"
+#include "HeldReads.h"
 #include "NullSinkServer.h"
+#include "SinkMonitor.h"
 #include "TestWait.h"
+#include "platform/system/AudioStream.h"
 #include "platform/system/SoundFeed.h"
 #include "platform/system/StreamingSoundPlayer.h"
 #include "services/AudioService.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 using namespace corvane;
 
@@ -130,4 +135,42 @@ TEST_F(SoundOutputTest, QuickStartsAndStopsLeaveAWorkingOutput) {
         << "the replaced streams are closed";
     service.stop(AudioChannel::alarm);
     EXPECT_TRUE(test::waitUntil([] { return PulseAudio::shared().openPlaybacks() == 0; }, 10000));
+}
+
+// A ringing file whose read hangs for one and a half seconds: what was
+// decoded ahead carries the sound over it, so the sink plays on without a
+// gap, and the sound goes on after it.
+TEST_F(SoundOutputTest, OneReadHeldForASecondAndAHalfIsNotHeard) {
+    const QString path = dir.filePath(QStringLiteral("wecker.wav"));
+    test::SoundRecipe hum;
+    hum.sampleRate = 48000;
+    hum.channels = 2;
+    hum.seconds = 60;
+    hum.sample = [](int64_t frame, int) { return int16_t(std::lround(12000.0 * std::sin(double(frame) * 0.05))); };
+    ASSERT_TRUE(test::writeSound(path, hum));
+    test::SinkMonitor ear;
+    ear.attach(test::NullSinkServer::instance().address());
+    ASSERT_TRUE(test::waitUntil([&] { return ear.recording(); }, 10000));
+
+    SoundSettings s;
+    s.source = SoundSource::customFile;
+    s.customFilePath = path;
+    s.loop = true;
+    s.volume = 100;
+    AudioService service;
+    test::HeldReads reads;
+    const auto start = std::chrono::steady_clock::now();
+    service.play(AudioChannel::alarm, s, QStringLiteral("alert-1"));
+    ASSERT_TRUE(test::waitUntil([&] { return ear.loudSince(start); }, 5000)) << "the alarm is heard";
+    test::waitUntil([] { return false; }, 1000);  // it rings a while
+
+    ear.watchGaps();
+    reads.holdNext(1500);
+    EXPECT_TRUE(test::waitUntil([&] { return reads.heldOver(); }, 5000)) << "a read was held";
+    test::waitUntil([] { return false; }, 1000);
+    EXPECT_TRUE(ear.loudSince(std::chrono::steady_clock::now() - std::chrono::milliseconds(200)))
+        << "it rings on after the held read";
+    EXPECT_LE(ear.longestGapMs(), 100.0) << "ms of silence at the sink";
+    EXPECT_EQ(service.alarmOwner(), QStringLiteral("alert-1"));
+    service.stop(AudioChannel::alarm);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
+#include "platform/system/DecodingThreads.h"
 
 #include <QFile>
 
@@ -91,8 +92,12 @@ struct FileSource final : Source {
     QFile file;
 
     int read(uint8_t* buf, int size) override {
-        if (const AudioStream::ReadHook hook = g_fileReadHook.load()) hook();
-        const qint64 n = file.read(reinterpret_cast<char*>(buf), size);
+        qint64 n = 0;
+        {
+            const decodingThreads::Rest rest;  // may hang on a network home
+            if (const AudioStream::ReadHook hook = g_fileReadHook.load()) hook();
+            n = file.read(reinterpret_cast<char*>(buf), size);
+        }
         if (n < 0) return AVERROR(EIO);
         if (n == 0) return AVERROR_EOF;
         return int(n);
@@ -486,7 +491,11 @@ std::unique_ptr<AudioStream> AudioStream::openFile(const QString& path, QString*
     // A pipe or device named by a hostile settings file would block the open
     // or never end; only a regular file is a sound file.
     auto file = std::make_unique<FileSource>();
-    const int failure = openRegularFile(path, file->file);
+    int failure = 0;
+    {
+        const decodingThreads::Rest rest;  // may hang on a network home
+        failure = openRegularFile(path, file->file);
+    }
     if (fileError) *fileError = failure;
     if (failure) {
         *error = failure == kNotARegularFile ? describeFileError(kNotARegularFile) + u'.'

@@ -1,36 +1,53 @@
 #include "platform/system/SoundFeed.h"
 
+#include "platform/system/DecodingThreads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace corvane {
 namespace {
 
-constexpr qint64 kChunkFrames = 1024;
+constexpr size_t kChunkFrames = 1024;
+// Six seconds held, topped up once half a second has played: never less
+// than five and a half ahead while the file reads as it should.
+constexpr size_t kBufferSeconds = 6;
+constexpr size_t kRefillDivisor = 2;  // half a second
+
+// Left as it comes until written: its pages are touched as the decoder fills
+// them, so the first samples do not wait for a megabyte to be cleared.
+struct Ring {
+    std::unique_ptr<qint16[]> samples;
+    size_t length = 0;
+    size_t size() const { return length; }
+    qint16* data() const { return samples.get(); }
+};
 
 }  // namespace
 
 struct SoundFeed::Core {
-    // Held by the one thread that opens and reads the stream: a new start
-    // waits, on its own thread, for an open or read an earlier run left
-    // hanging.
-    std::mutex streamMutex;
+    // The decoding thread's own; a feed has one at a time.
     std::unique_ptr<AudioStream> stream;
     Opener open;              // until the stream is open
     bool streamRead = false;  // a later run starts by rewinding
 
     mutable std::mutex mutex;
     std::condition_variable wake;  // room in the buffer, or the run is over
-    quint64 run = 0;               // a decoding thread whose run is not this one stops
+    quint64 current = 0;           // the latest start; a run that is not it stops
+    quint64 served = 0;            // the last run the decoding thread took up
+    bool playing = false;          // started and not halted since
+    bool threadRuns = false;       // the decoding thread is there, or about to be
+    bool resting = false;          // the decoding thread waits for the buffer to run down
     SoundFeed* owner = nullptr;    // told of a failed open; gone once halted for good
     AudioStream::Format format;
-    std::vector<qint16> ring;
+    size_t capacity = 0;  // in samples, for the current format
+    size_t refill = 0;    // in samples: room that wakes the decoder
+    Ring ring;
     size_t readAt = 0;  // in samples
     size_t filled = 0;  // in samples
     bool ended = false;
@@ -43,74 +60,116 @@ struct SoundFeed::Core {
     qint64 rampLeft = 0;
     qint64 handedOut = 0;
 
-    static void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format);
+    static void work(const std::shared_ptr<Core>& self);
+    void decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format);
+    bool makeRing(quint64 run);
+    void endWith(quint64 run, const QString& why);
+    Pulled pull(char* data, std::size_t bytes);
     static void openFailed(const std::shared_ptr<Core>& self, quint64 run, Opened opened);
 };
 
-void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format) {
+// The feed's one decoding thread: takes up the latest start until there is
+// none left to serve. A start made while it hangs in a read or an open is
+// served once that returns; it never has a second thread beside it.
+void SoundFeed::Core::work(const std::shared_ptr<Core>& self) {
     Core& c = *self;
-    std::lock_guard streamLock(c.streamMutex);
-    auto endWith = [&](const QString& fault) {
-        std::lock_guard lock(c.mutex);
-        if (c.run != run) return;
-        c.fault = fault;
-        c.ended = true;
-    };
-    {
-        std::lock_guard lock(c.mutex);
-        if (c.run != run) return;
+    for (;;) {
+        quint64 run = 0;
+        AudioStream::Format format;
+        {
+            std::lock_guard lock(c.mutex);
+            if (!c.playing || c.served == c.current) {
+                c.threadRuns = false;
+                return;
+            }
+            run = c.served = c.current;
+            format = c.format;
+        }
+        c.decode(self, run, format);
     }
-    if (!c.stream) {
-        Opened opened = c.open ? c.open() : Opened{};
+}
+
+void SoundFeed::Core::endWith(quint64 run, const QString& why) {
+    std::lock_guard lock(mutex);
+    if (current != run) return;
+    fault = why;
+    ended = true;
+}
+
+// Made here rather than at the start: a megabyte is no work for the UI
+// thread. The old buffer goes outside the lock.
+bool SoundFeed::Core::makeRing(quint64 run) {
+    size_t wanted = 0;
+    {
+        std::lock_guard lock(mutex);
+        if (current != run) return false;
+        if (ring.size() == capacity) return true;
+        wanted = capacity;
+    }
+    Ring fresh{std::make_unique_for_overwrite<qint16[]>(wanted), wanted};
+    std::lock_guard lock(mutex);
+    if (current != run) return false;
+    std::swap(ring, fresh);
+    return true;
+}
+
+void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, AudioStream::Format format) {
+    if (!stream) {
+        Opened opened = open ? open() : Opened{};
         if (!opened.stream) {
             openFailed(self, run, std::move(opened));
             return;
         }
         // Kept for a later run even when this one was stopped meanwhile.
-        c.stream = std::move(opened.stream);
-        c.open = nullptr;
+        stream = std::move(opened.stream);
+        open = nullptr;
     }
-    AudioStream& stream = *c.stream;
-    if (std::exchange(c.streamRead, true) && !stream.rewind()) {
-        endWith(stream.error());
+    if (!makeRing(run)) return;
+    if (std::exchange(streamRead, true) && !stream->rewind()) {
+        endWith(run, stream->error());
         return;
     }
-    stream.setOutputFormat(format);
+    stream->setOutputFormat(format);
     const size_t channels = size_t(format.channels);
-    std::vector<qint16> chunk(size_t(kChunkFrames) * channels);
+    std::vector<qint16> chunk(kChunkFrames * channels);
     bool playedAny = false;
     for (;;) {
         {
-            std::unique_lock lock(c.mutex);
-            c.wake.wait(lock, [&] { return c.run != run || c.ring.size() - c.filled >= chunk.size(); });
-            if (c.run != run) return;
+            decodingThreads::Rest rest;  // before the lock: a thread kept here at the quit holds none
+            std::unique_lock lock(mutex);
+            if (current == run && ring.size() - filled < chunk.size()) {
+                resting = true;
+                wake.wait(lock, [&] { return current != run || ring.size() - filled >= refill; });
+                resting = false;
+            }
+            if (current != run) return;
         }
-        const qint64 got = stream.read(chunk.data(), kChunkFrames);
+        const qint64 got = stream->read(chunk.data(), qint64(kChunkFrames));
         if (got == 0) {
             bool again = false;
             {
-                std::lock_guard lock(c.mutex);
-                if (c.run != run) return;
+                std::lock_guard lock(mutex);
+                if (current != run) return;
                 // A play without a single sample would loop on the spot.
-                again = c.loopsLeft != 0 && playedAny;
-                if (c.loopsLeft > 0 && again) --c.loopsLeft;
+                again = loopsLeft != 0 && playedAny;
+                if (loopsLeft > 0 && again) --loopsLeft;
             }
             playedAny = false;
-            if (again && stream.rewind()) continue;
+            if (again && stream->rewind()) continue;
         }
         if (got <= 0) {
-            endWith(stream.error());  // empty at a clean end
+            endWith(run, stream->error());  // empty at a clean end
             return;
         }
         playedAny = true;
-        std::lock_guard lock(c.mutex);
-        if (c.run != run) return;
+        std::lock_guard lock(mutex);
+        if (current != run) return;
         const size_t samples = size_t(got) * channels;
-        const size_t writeAt = (c.readAt + c.filled) % c.ring.size();
-        const size_t first = std::min(samples, c.ring.size() - writeAt);
-        std::memcpy(c.ring.data() + writeAt, chunk.data(), first * sizeof(qint16));
-        std::memcpy(c.ring.data(), chunk.data() + first, (samples - first) * sizeof(qint16));
-        c.filled += samples;
+        const size_t writeAt = (readAt + filled) % ring.size();
+        const size_t first = std::min(samples, ring.size() - writeAt);
+        std::memcpy(ring.data() + writeAt, chunk.data(), first * sizeof(qint16));
+        std::memcpy(ring.data(), chunk.data() + first, (samples - first) * sizeof(qint16));
+        filled += samples;
     }
 }
 
@@ -119,33 +178,79 @@ void SoundFeed::Core::decode(const std::shared_ptr<Core>& self, quint64 run, Aud
 // is asked again on arrival, as a stop may come between.
 void SoundFeed::Core::openFailed(const std::shared_ptr<Core>& self, quint64 run, Opened opened) {
     std::lock_guard lock(self->mutex);
-    if (self->run != run || !self->owner) return;
+    if (self->current != run || !self->owner) return;
     SoundFeed* feed = self->owner;
     QMetaObject::invokeMethod(
         feed,
         [feed, self, run, fault = opened.fault, reason = std::move(opened.reason)] {
             {
                 std::lock_guard lock(self->mutex);
-                if (self->run != run) return;
+                if (self->current != run) return;
             }
             Q_EMIT feed->openFailed(fault, reason);
         },
         Qt::QueuedConnection);
 }
 
+SoundFeed::Pulled SoundFeed::Core::pull(char* data, std::size_t bytes) {
+    Pulled out;
+    bool wakeDecoder = false;
+    {
+        std::lock_guard lock(mutex);
+        const size_t channels = size_t(std::max(1, format.channels));
+        const size_t frameBytes = 2 * channels;
+        const size_t frames = std::min(bytes / frameBytes, filled / channels);
+        auto* dst = reinterpret_cast<qint16*>(data);
+        for (size_t done = 0; done < frames;) {
+            const size_t stretch = std::min(frames - done, (ring.size() - readAt) / channels);
+            const qint16* in = ring.data() + readAt;
+            qint16* to = dst + done * channels;
+            if (rampLeft == 0 && gain >= 1.0) {
+                std::memcpy(to, in, stretch * frameBytes);
+            } else {
+                for (size_t f = 0; f < stretch; ++f) {
+                    if (rampLeft > 0) {
+                        gain += step;
+                        if (--rampLeft == 0) gain = target;
+                    }
+                    for (size_t ch = 0; ch < channels; ++ch) {
+                        const long v = std::lround(double(in[f * channels + ch]) * gain);
+                        to[f * channels + ch] = qint16(std::clamp<long>(v, -32768, 32767));
+                    }
+                }
+            }
+            done += stretch;
+            readAt = (readAt + stretch * channels) % ring.size();
+        }
+        filled -= frames * channels;
+        handedOut += qint64(frames);
+        out.bytes = frames * frameBytes;
+        out.ended = ended && filled == 0;
+        // Woken only once there is room for a good piece: a wake per pull
+        // would cost the output's thread a system call each time.
+        if (resting && ring.size() - filled >= refill) {
+            resting = false;
+            wakeDecoder = true;
+        }
+    }
+    if (wakeDecoder) wake.notify_one();
+    return out;
+}
+
+SoundFeed::Pulled SoundFeed::Tap::pull(char* data, std::size_t bytes) const {
+    return core_ ? core_->pull(data, bytes) : Pulled{};
+}
+
 SoundFeed::SoundFeed(std::unique_ptr<AudioStream> stream, QObject* parent)
-    : QIODevice(parent), core_(std::make_shared<Core>()) {
+    : QObject(parent), core_(std::make_shared<Core>()) {
     core_->format = stream->outputFormat();
     core_->stream = std::move(stream);
     core_->owner = this;
-    // Unbuffered: a gain change must reach the very next pull.
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-SoundFeed::SoundFeed(Opener open, QObject* parent) : QIODevice(parent), core_(std::make_shared<Core>()) {
+SoundFeed::SoundFeed(Opener open, QObject* parent) : QObject(parent), core_(std::make_shared<Core>()) {
     core_->open = std::move(open);
     core_->owner = this;
-    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 SoundFeed::~SoundFeed() {
@@ -199,36 +304,37 @@ AudioStream::Format SoundFeed::format() const {
 void SoundFeed::halt() {
     {
         std::lock_guard lock(core_->mutex);
-        ++core_->run;
+        ++core_->current;
+        core_->playing = false;
         core_->filled = core_->readAt = 0;
     }
     core_->wake.notify_all();
 }
 
 void SoundFeed::start(AudioStream::Format format) {
-    quint64 run = 0;
+    bool startThread = false;
     {
         std::lock_guard lock(core_->mutex);
         Core& c = *core_;
-        run = ++c.run;
+        ++c.current;
+        c.playing = true;
         c.format = {std::max(1, format.sampleRate), std::clamp(format.channels, 1, 2)};
-        // Half a second: enough to ride out a busy moment of the machine,
-        // little enough to be nothing in memory.
-        c.ring.assign(size_t(std::max(kChunkFrames * 2, qint64(c.format.sampleRate) / 2) * c.format.channels), 0);
+        const size_t rate = size_t(c.format.sampleRate);
+        const size_t channels = size_t(c.format.channels);
+        c.capacity = std::max(kChunkFrames * 4, rate * kBufferSeconds) * channels;
+        c.refill = std::max(kChunkFrames, rate / kRefillDivisor) * channels;
         c.filled = c.readAt = 0;
         c.ended = false;
         c.fault.clear();
         c.loopsLeft = c.loops;
         c.handedOut = 0;
-        format = c.format;
+        startThread = !std::exchange(c.threadRuns, true);
     }
     core_->wake.notify_all();
-    std::thread([core = core_, run, format] { Core::decode(core, run, format); }).detach();
-}
-
-bool SoundFeed::exhausted() const {
-    std::lock_guard lock(core_->mutex);
-    return core_->ended && core_->filled == 0;
+    if (startThread && !decodingThreads::start([core = core_] { Core::work(core); })) {
+        std::lock_guard lock(core_->mutex);
+        core_->threadRuns = false;
+    }
 }
 
 QString SoundFeed::fault() const {
@@ -248,45 +354,7 @@ qint64 SoundFeed::bufferedFrames() const {
 
 qint64 SoundFeed::capacityFrames() const {
     std::lock_guard lock(core_->mutex);
-    return qint64(core_->ring.size()) / std::max(1, core_->format.channels);
-}
-
-qint64 SoundFeed::readData(char* data, qint64 maxSize) {
-    qint64 bytes = 0;
-    {
-        std::lock_guard lock(core_->mutex);
-        Core& c = *core_;
-        const int channels = std::max(1, c.format.channels);
-        const qint64 frameBytes = 2 * qint64(channels);
-        const qint64 frames = std::min(maxSize / frameBytes, qint64(c.filled) / channels);
-        auto* out = reinterpret_cast<qint16*>(data);
-        for (qint64 done = 0; done < frames;) {
-            const qint64 run = std::min(frames - done, qint64(c.ring.size() - c.readAt) / channels);
-            const qint16* in = c.ring.data() + c.readAt;
-            qint16* dst = out + done * channels;
-            if (c.rampLeft == 0 && c.gain >= 1.0) {
-                std::memcpy(dst, in, size_t(run * frameBytes));
-            } else {
-                for (qint64 f = 0; f < run; ++f) {
-                    if (c.rampLeft > 0) {
-                        c.gain += c.step;
-                        if (--c.rampLeft == 0) c.gain = c.target;
-                    }
-                    for (int ch = 0; ch < channels; ++ch) {
-                        const long v = std::lround(double(in[f * channels + ch]) * c.gain);
-                        dst[f * channels + ch] = qint16(std::clamp<long>(v, -32768, 32767));
-                    }
-                }
-            }
-            done += run;
-            c.readAt = (c.readAt + size_t(run * channels)) % c.ring.size();
-        }
-        c.filled -= size_t(frames * channels);
-        c.handedOut += frames;
-        bytes = frames * frameBytes;
-    }
-    if (bytes > 0) core_->wake.notify_one();
-    return bytes;
+    return qint64(core_->capacity) / std::max(1, core_->format.channels);
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Text.h"
+#include "platform/system/DecodingThreads.h"
 #include "platform/system/SoundFeed.h"
 
 #include <algorithm>
@@ -46,22 +47,22 @@ QString endReason(PlaybackEnd end) {
 }
 }  // namespace
 
-// One start as the server's thread sees it. stop() cuts the feed and the
-// owner off here, under the lock, so that once it returns the feed may go
-// and nothing reaches the output any more; the stream itself closes later,
-// on the server's thread.
+// One start as the server's thread sees it. stop() cuts the feed's tap and
+// the owner off here, under the lock: once it returns, the old stream takes
+// nothing more from the feed (a later start of it belongs to another stream)
+// and reports nothing; the stream itself closes later, on the server's
+// thread.
 struct PulseSoundOutput::Link final : PlaybackSource {
     std::mutex mutex;
-    SoundFeed* feed = nullptr;
+    SoundFeed::Tap feed;
     PulseSoundOutput* owner = nullptr;
     quint64 run = 0;
 
     std::size_t pull(char* data, std::size_t bytes, bool* ended) override {
         std::lock_guard lock(mutex);
-        if (!feed) return 0;
-        const qint64 got = feed->read(data, qint64(bytes));
-        *ended = std::size_t(got) < bytes && feed->exhausted();
-        return std::size_t(std::max<qint64>(got, 0));
+        const SoundFeed::Pulled got = feed.pull(data, bytes);
+        *ended = got.ended;
+        return got.bytes;
     }
 
     void report(PlaybackEnd end) {
@@ -90,7 +91,7 @@ bool PulseSoundOutput::start(SoundFeed* feed) {
     stop();
     if (!format_) return false;
     link_ = std::make_shared<Link>();
-    link_->feed = feed;
+    link_->feed = feed->tap();
     link_->owner = this;
     link_->run = ++run_;
     playback_ = pulse_.startPlayback({format_->sampleRate, format_->channels}, link_,
@@ -102,7 +103,7 @@ void PulseSoundOutput::stop() {
     if (!link_) return;
     {
         std::lock_guard lock(link_->mutex);
-        link_->feed = nullptr;
+        link_->feed = {};
         link_->owner = nullptr;
     }
     link_.reset();
@@ -229,7 +230,11 @@ SoundFileFault faultOf(int fileError) {
 // frame, and makes sure it holds sound at all.
 SoundFeed::Opened openSoundFile(const SoundPlayerFactory::Locate& locate) {
     SoundFeed::Opened opened;
-    const std::optional<QString> path = locate();
+    std::optional<QString> path;
+    {
+        const decodingThreads::Rest rest;  // finding the file may wait on the file system
+        path = locate();
+    }
     if (!path) {
         opened.fault = SoundFileFault::missing;
         return opened;
