@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -18,8 +21,10 @@
 #include <unicode/locid.h>
 
 #include "PulseServer.h"
+#include "SinkMonitor.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "platform/system/StreamingSoundPlayer.h"
 #include "settings/AlarmsPage.h"
 #include "settings/DirectoryServer.h"
 #include "settings/SettingsHarness.h"
@@ -276,6 +281,61 @@ TEST_F(PageFixture, ReliabilityCardClearsOnceARealServerAppears) {
     if (!server.start()) GTEST_SKIP() << "no PulseAudio server can run here";
     EXPECT_TRUE(waitUntil([&] { return card->symbol() == "checkmark.shield.fill"; }, 10000));
     EXPECT_TRUE(card->headline().startsWith("Wecker und Timer klingeln in jeder Ansicht"));
+}
+
+// A server that accepts and never answers (one frozen before the program
+// connects, as one hung at log-in is): within five seconds the card, the
+// ringing alert and "Testen" name it; its first answer clears them, and the
+// alarm sounds.
+TEST_F(PageFixture, AServerThatNeverAnswersIsNamedWithinFiveSecondsUntilItsFirstAnswer) {
+    corvane::test::PulseServer server;
+    corvane::test::SinkMonitor monitor;
+    if (!server.start()) GTEST_SKIP() << "no PulseAudio server can run here";
+    monitor.attach(server.address());
+    ASSERT_TRUE(waitUntil([&] { return monitor.recording(); }, 10000));
+    ::kill(pid_t(server.pid()), SIGSTOP);
+    struct Thaw {
+        qint64 pid;
+        ~Thaw() { ::kill(pid_t(pid), SIGCONT); }
+    } thaw{server.pid()};
+    pulse = std::make_unique<PulseAudio>(server.address());
+    h.realOutput = pulse.get();
+    h.realSounds = std::make_unique<StreamingSoundPlayerFactory>(
+        [p = pulse.get()] { return std::make_unique<PulseSoundOutput>(*p); });
+    AlarmSettings a;
+    a.isEnabled = true;
+    a.hour = 7;
+    a.minute = 0;
+    a.sound.source = SoundSource::builtIn;
+    a.sound.loop = true;
+    AppModel& m = make(settingsWith({{0, a}}));
+    ReliabilityCard* card = page->reliabilityCard();
+    SoundEditor* editor = page->card(1)->soundEditor();
+    QElapsedTimer since;
+    since.start();
+    h.advance(10.01);  // alarm 1 rings
+    ASSERT_EQ(m.alerts().size(), 1u);
+    editor->testButton()->click();
+    EXPECT_EQ(card->headline().left(6), QStringLiteral("Wecker")) << "nothing is known yet";
+
+    const QString alertLine = QStringLiteral("Ton kann nicht abgespielt werden: kein Soundserver erreichbar.");
+    const QString testLine = QStringLiteral("Audioausgabe nicht möglich: kein Soundserver erreichbar.");
+    const auto named = [&] {
+        return card->headline() == kNoOutputLine && m.alerts()[0].subtitle.contains(alertLine) &&
+               editor->previewProblem()->isVisible() && editor->previewProblem()->text() == testLine &&
+               editor->testButton()->text() == QStringLiteral("▶  Testen");
+    };
+    EXPECT_TRUE(waitUntil(named, 6000));
+    EXPECT_LT(since.elapsed(), 5600) << "ms until the card, the alert and the test said why";
+    EXPECT_TRUE(showsWarningLine(card, kNoOutputLine));
+
+    // Its first answer: the card clears, the alarm rings and is heard.
+    ::kill(pid_t(server.pid()), SIGCONT);
+    const auto answered = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return card->symbol() == "checkmark.shield.fill"; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return monitor.loudSince(answered); }, 3000)) << "the alarm does not sound";
+    EXPECT_TRUE(waitUntil([&] { return !m.alerts()[0].subtitle.contains(alertLine); }, 3000))
+        << m.alerts()[0].subtitle.toStdString();
 }
 
 TEST_F(PageFixture, CardTextsFollowTheMinuteNotEveryTick) {
