@@ -51,7 +51,9 @@ public:
     // server is asked for every second rather than ever more rarely.
     void setAwaited(bool awaited);
 
-    static constexpr pa_usec_t kAnswerWithin = 5 * PA_USEC_PER_SEC;
+    // An attempt not ready within five seconds is no server, and is shown
+    // as none by then: the wait ends with room to tell it.
+    static constexpr pa_usec_t kAnswerWithin = 4500 * PA_USEC_PER_MSEC;
 
 private:
     class SocketWatch;
