@@ -50,6 +50,16 @@ qint64 msSince(SteadyClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
 }
 
+// A loud hum of `seconds`, at the rate sound servers use.
+bool writeHum(const QString& path, double seconds) {
+    test::SoundRecipe recipe;
+    recipe.sampleRate = 48000;
+    recipe.channels = 2;
+    recipe.seconds = seconds;
+    recipe.sample = [](int64_t frame, int) { return int16_t(std::lround(12000.0 * std::sin(double(frame) * 0.05))); };
+    return test::writeSound(path, recipe);
+}
+
 // A model that rings alarm 1 on the real player, through the program's own
 // connection to the test's server.
 struct RingingHarness : ModelHarness {
@@ -97,6 +107,18 @@ struct RingingHarness : ModelHarness {
         return make();
     }
     void ringNow() { advance(10.01); }
+    // Alarm 1 rings `sound` and the monitor hears it.
+    bool ringsAndIsHeard(const SoundSettings& sound) {
+        makeWith(sound);
+        ringNow();
+        return heardWithin(3000);
+    }
+    // A minute of loud hum in the test's folder: a sound without pauses.
+    QString humFile() {
+        const QString file = dir.filePath(QStringLiteral("wecker.wav"));
+        EXPECT_TRUE(writeHum(file, 60));
+        return file;
+    }
 
     // Waits in real time while the model's clock keeps pace, as it does in
     // the program.
@@ -135,15 +157,6 @@ SoundSettings ownFile(const QString& path) {
     return s;
 }
 
-// A loud hum of `seconds`, at the rate sound servers use.
-bool writeHum(const QString& path, double seconds) {
-    test::SoundRecipe recipe;
-    recipe.sampleRate = 48000;
-    recipe.channels = 2;
-    recipe.seconds = seconds;
-    recipe.sample = [](int64_t frame, int) { return int16_t(std::lround(12000.0 * std::sin(double(frame) * 0.05))); };
-    return test::writeSound(path, recipe);
-}
 
 }  // namespace
 
@@ -224,12 +237,10 @@ TEST(RingingServer, AnAlarmSilencedByItsServerRingsAgainWhenTheServerComes) {
 // same sound goes on, the line and the warning gone.
 TEST(RingingServer, AServerThatStopsAnsweringIsNamedAndTheSoundGoesOnWhenItAnswers) {
     RingingHarness h;
-    const QString file = h.dir.filePath(QStringLiteral("wecker.wav"));
-    ASSERT_TRUE(writeHum(file, 60));
+    const QString file = h.humFile();
     if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
-    AppModel& m = h.makeWith(ownFile(file));
-    h.ringNow();
-    ASSERT_TRUE(h.heardWithin(3000));
+    ASSERT_TRUE(h.ringsAndIsHeard(ownFile(file)));
+    AppModel& m = *h.model;
     const QString id = h.alert(0).id;
 
     h.freeze(true);
@@ -289,9 +300,8 @@ TEST(RingingServer, TheAlertsLineFollowsWhatIsHeardThroughAStandInSink) {
     RingingHarness h;
     if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
     ASSERT_TRUE(h.server.pactl({"load-module", "module-null-sink", "sink_name=auto_null"}));
-    AppModel& m = h.makeWith(loopingTone());
-    h.ringNow();
-    ASSERT_TRUE(h.heardWithin(3000));
+    ASSERT_TRUE(h.ringsAndIsHeard(loopingTone()));
+    AppModel& m = *h.model;
     const QString id = h.alert(0).id;
     // The alert's lines after its first, the date.
     const auto reasons = [&] { return h.alert(0).subtitle.section(QLatin1Char('\n'), 1).toStdString(); };
@@ -442,12 +452,10 @@ TEST(RingingServer, ADecoderHeldBehindSoundsAgainOnceItCatchesUp) {
 // runs out, and the alert says why then.
 TEST(RingingServer, AFileCutWhileItRingsGivesWayToTheToneWithItsWarning) {
     RingingHarness h;
-    const QString file = h.dir.filePath(QStringLiteral("wecker.wav"));
-    ASSERT_TRUE(writeHum(file, 60));
+    const QString file = h.humFile();
     if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
-    AppModel& m = h.makeWith(ownFile(file));
-    h.ringNow();
-    ASSERT_TRUE(h.heardWithin(3000));
+    ASSERT_TRUE(h.ringsAndIsHeard(ownFile(file)));
+    AppModel& m = *h.model;
     {
         QFile f(file);
         ASSERT_TRUE(f.resize(44 + 48000 * 4 * 3));  // its first three seconds
