@@ -641,8 +641,14 @@ void BM_WaitingForAServer(benchmark::State& state) {
         const QStringList before = pulseThreads();
         test::PulseServer nobody;  // never started
         PulseAudio pulse(nobody.address());
-        QStringList ours = pulseThreads();
-        for (const QString& tid : before) ours.removeAll(tid);
+        // The thread names itself once it runs, which a busy machine may delay.
+        QStringList ours;
+        const Clock::time_point made = Clock::now();
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ours = pulseThreads();
+            for (const QString& tid : before) ours.removeAll(tid);
+        } while (ours.size() != 1 && msSince(made) < 2000);
         if (ours.size() != 1) {
             state.SkipWithError("the connection's thread is not to be told apart");
             return;
