@@ -12,10 +12,12 @@
 // of a ringing file is held 1.5 s, the sound back after the decoder was held
 // behind and after the server restarted, the quit with a frozen server, the
 // memory of a ringing alarm and of what its decoder keeps ahead, and what
-// waiting for a missing server costs its thread.
+// waiting for a missing server costs its thread; and how soon the alarms
+// page and a ringing alert say so when the server stops answering, or never
+// answers at all.
 //
-// The tick asks the sound server's state every fifth second: that stays far
-// below its budget too.
+// Reading the sound server's state from its cache stays far below its budget
+// too.
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
@@ -617,6 +619,90 @@ void BM_SoundBackAfterServerRestart(benchmark::State& state) {
 }
 BENCHMARK(BM_SoundBackAfterServerRestart)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The time from `since` until the output's state leaves its all-clear (the
+// alarms page's warning) and until the alert has a line of its own; -1 for
+// what did not come within `limitMs`.
+struct Warned {
+    double card = -1, alert = -1;
+};
+Warned warnedAfter(const AudioService& service, const AlertCenter& alerts, Clock::time_point since, double limitMs) {
+    Warned warned;
+    while ((warned.card < 0 || warned.alert < 0) && msSince(since) < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (warned.card < 0 && service.outputState() != OutputState::audible) warned.card = msSince(since);
+        if (warned.alert < 0 && !alerts.alerts().empty() && alerts.alerts().front().subtitle.contains(QLatin1Char('\n')))
+            warned.alert = msSince(since);
+    }
+    return warned;
+}
+
+// The server freezes (SIGSTOP) while an alarm rings: how soon the alarms
+// page and the alert say so, and how soon the sound is back after it thaws.
+void BM_ServerStopsAnswering(benchmark::State& state) {
+    OwnServer own;
+    if (!own.start()) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    Timing card, alert, back;
+    for (auto _ : state) {
+        AudioService service(own.factory(), own.pulse.get());
+        AlertCenter alerts(service);
+        alerts.raise(AlertItem{QStringLiteral("A"), QStringLiteral("Wecker"), QStringLiteral("heute")},
+                     settingsFor("tone"), 0.0);
+        if (Device::heardAfterOn(own.monitor, Clock::now(), 3000) < 0) {
+            state.SkipWithError("not ringing");
+            break;
+        }
+        own.freeze(true);
+        const Warned warned = warnedAfter(service, alerts, Clock::now(), 45000);
+        own.freeze(false);
+        const double heard = Device::heardAfterOn(own.monitor, Clock::now(), 5000);
+        card.add(warned.card < 0 ? 45000 : warned.card);
+        alert.add(warned.alert < 0 ? 45000 : warned.alert);
+        back.add(heard < 0 ? 5000 : heard);
+        alerts.silence();
+        Device::heardAfterOn(own.monitor, Clock::now(), 500);
+    }
+    card.report(state, "card_warns", "card_warns_worst_ms");
+    alert.report(state, "alert_warns", "alert_warns_worst_ms");
+    back.report(state, "heard_after_thaw", "heard_after_thaw_worst_ms");
+}
+BENCHMARK(BM_ServerStopsAnswering)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The program starts against a server that accepts and never answers (one
+// frozen before the connection is made), and an alarm rings at once: how
+// soon the alarms page and the alert say there is no server.
+void BM_StartAgainstAServerThatNeverAnswers(benchmark::State& state) {
+    test::PulseServer server;
+    if (!server.start(true)) {
+        state.SkipWithError("pulseaudio cannot start");
+        return;
+    }
+    Timing card, alert;
+    for (auto _ : state) {
+        ::kill(pid_t(server.pid()), SIGSTOP);
+        const Clock::time_point start = Clock::now();
+        {
+            PulseAudio pulse(server.address());
+            AudioService service(std::make_unique<StreamingSoundPlayerFactory>(
+                                     [&pulse] { return std::make_unique<PulseSoundOutput>(pulse); }),
+                                 &pulse);
+            AlertCenter alerts(service);
+            alerts.raise(AlertItem{QStringLiteral("A"), QStringLiteral("Wecker"), QStringLiteral("heute")},
+                         settingsFor("tone"), 0.0);
+            const Warned warned = warnedAfter(service, alerts, start, 40000);
+            card.add(warned.card < 0 ? 40000 : warned.card);
+            alert.add(warned.alert < 0 ? 40000 : warned.alert);
+            alerts.silence();
+        }
+        ::kill(pid_t(server.pid()), SIGCONT);
+    }
+    card.report(state, "card_warns", "card_warns_worst_ms");
+    alert.report(state, "alert_warns", "alert_warns_worst_ms");
+}
+BENCHMARK(BM_StartAgainstAServerThatNeverAnswers)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // What the resident size does while an alarm rings on the real output, in
 // real time; the 30 minutes themselves are measured through the stand-in
 // output below, as fast as the file decodes.
@@ -652,8 +738,14 @@ void BM_WaitingForAServer(benchmark::State& state) {
         const QStringList before = threadsNamed("corvane-pulse");
         test::PulseServer nobody;  // never started
         PulseAudio pulse(nobody.address());
-        QStringList ours = threadsNamed("corvane-pulse");
-        for (const QString& tid : before) ours.removeAll(tid);
+        // The thread names itself once it runs, which a busy machine may delay.
+        QStringList ours;
+        const Clock::time_point made = Clock::now();
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ours = threadsNamed("corvane-pulse");
+            for (const QString& tid : before) ours.removeAll(tid);
+        } while (ours.size() != 1 && msSince(made) < 2000);
         if (ours.size() != 1) {
             state.SkipWithError("the connection's thread is not to be told apart");
             return;

@@ -56,7 +56,20 @@ public:
         playing_ = false;
     }
     bool isPlaying() const override { return playing_; }
-    QString playFailure() const override { return acceptsPlay_ ? lateRefusal_ : refusal_; }
+    QString playFailure() const override {
+        if (playing_ && hearing_ == Hearing::unheard) return unheardReason_;
+        return acceptsPlay_ ? lateRefusal_ : refusal_;
+    }
+    // Heard while it plays, unless the test says otherwise.
+    Hearing hearing() const override { return playing_ ? hearing_ : Hearing::pending; }
+    void setTitle(const QString& title) override { title_ = title; }
+
+    // What the output would tell of the sound it plays.
+    void hear(Hearing hearing, const QString& reason = {}) {
+        hearing_ = hearing;
+        unheardReason_ = reason;
+        Q_EMIT hearingChanged();
+    }
 
     // What the output would report; delivered to listeners as a player does.
     void endPlaying(bool successfully) {
@@ -78,6 +91,7 @@ public:
         Q_EMIT fileFailed(fault, reason);
     }
 
+    const QString& title() const { return title_; }
     float fadeTarget() const { return fadeTarget_; }
     double fadeSeconds() const { return fadeSeconds_; }
     int playCalls() const { return playCalls_; }
@@ -97,6 +111,9 @@ private:
     int playCalls_ = 0;
     int stopCalls_ = 0;
     bool playing_ = false;
+    Hearing hearing_ = Hearing::heard;
+    QString unheardReason_;
+    QString title_;
 };
 
 // Hands out FakeSoundPlayers. Files answer as registered (unknown paths

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <string>
 
 #include "TestWait.h"
@@ -26,9 +27,10 @@ public:
     // Where a client reaches it, whether it runs or not.
     std::string address() const { return "unix:" + QFile::encodeName(socket_).toStdString(); }
 
-    // Starts it, with a null sink as its output device when `withSink`;
-    // false when no server can run here.
-    bool start(bool withSink = true) {
+    // Starts it, with a null sink named `sinkName` when `withSink` (the
+    // test's own device: another name than the stand-in "auto_null" a server
+    // makes up without one); false when no server can run here.
+    bool start(bool withSink = true, const QString& sinkName = QStringLiteral("corvane_test")) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty() || !dir_.isValid()) return false;
         QStringList args{QStringLiteral("-n"),
@@ -39,7 +41,7 @@ public:
                          QStringLiteral("--log-target=stderr"),
                          QStringLiteral("--log-level=error"),
                          QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket_};
-        if (withSink) args << QStringLiteral("--load=module-null-sink sink_name=corvane_test");
+        if (withSink) args << QStringLiteral("--load=module-null-sink sink_name=") + sinkName;
         process_.setProcessEnvironment(environment());
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.setStandardOutputFile(QProcess::nullDevice());
@@ -67,14 +69,18 @@ public:
     qint64 pid() const { return process_.processId(); }
 
     // Runs pactl against this server; true when it succeeded.
-    bool pactl(const QStringList& args) {
+    bool pactl(const QStringList& args) { return pactlOutput(args).has_value(); }
+    // What pactl printed, when it succeeded.
+    std::optional<QString> pactlOutput(const QStringList& args) {
         QProcess tool;
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("PULSE_SERVER"), QString::fromStdString(address()));
         tool.setProcessEnvironment(env);
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(QStringLiteral("pactl"), args);
-        return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
 private:

@@ -18,6 +18,7 @@ AlertCenter::AlertCenter(AudioService& audio, QObject* parent) : QObject(parent)
     connect(&audio_, &AudioService::alarmOwnerChanged, this, &AlertCenter::ownerChanged);
     connect(&audio_, &AudioService::fellBack, this, &AlertCenter::fellBack);
     connect(&audio_, &AudioService::outputStateChanged, this, &AlertCenter::outputChanged);
+    connect(&audio_, &AudioService::hearingChanged, this, &AlertCenter::hearingChanged);
 }
 
 AlertCenter::~AlertCenter() { disconnect(&audio_, nullptr, this, nullptr); }
@@ -31,9 +32,11 @@ AlertItem* AlertCenter::find(const QString& id) {
     return it == alerts_.end() ? nullptr : &*it;
 }
 
-void AlertCenter::raise(const AlertItem& alert, const std::optional<SoundSettings>& sound, double fadeSeconds) {
+void AlertCenter::raise(const AlertItem& alert, const std::optional<SoundSettings>& sound, double fadeSeconds,
+                        const QString& title) {
     alerts_.push_back(alert);
     if (sound) sounds_[alert.id] = *sound;
+    titles_[alert.id] = title;
     Q_EMIT alertsChanged();
     if (sound) ring(alert.id, *sound, fadeSeconds);
 }
@@ -51,13 +54,14 @@ void AlertCenter::ring(const QString& id, const SoundSettings& sound, double fad
     if (quiet_) return;
     ++changing_;
     audio_.stop(kPreview);
-    audio_.play(kAlarm, sound, id, fadeSeconds);
+    outputChangesAtRing_ = outputChanges_;
+    const auto title = titles_.find(id);
+    audio_.play(kAlarm, sound, id, fadeSeconds, title == titles_.end() ? QString() : title->second);
     --changing_;
     lastOwner_ = audio_.alarmOwner();
     if (audio_.isOwner(kAlarm, id)) {
-        // It sounds: whatever fell silent before is made good.
-        if (silenced_ == id) removeLine(id, silencedLine_);
-        silenced_.reset();
+        setSilenced(std::nullopt);
+        followHearing(id);
         return;
     }
     noteSilent(id);
@@ -78,7 +82,9 @@ void AlertCenter::dismiss(const QString& id) {
     const bool hadAlert = removed != alerts_.end();
     alerts_.erase(removed, alerts_.end());
     sounds_.erase(id);
-    if (silenced_ == id) silenced_.reset();
+    titles_.erase(id);
+    unheardLines_.erase(id);
+    if (silenced_ == id) setSilenced(std::nullopt);
     const bool hadFallback = radioFallback_.remove(id);
     if (hadAlert) Q_EMIT alertsChanged();
     if (hadFallback) Q_EMIT radioFallbackAlertsChanged();
@@ -88,6 +94,7 @@ void AlertCenter::dismiss(const QString& id) {
 
 void AlertCenter::silence() {
     quiet_ = true;
+    setSilenced(std::nullopt);
     stopRinging();
 }
 
@@ -129,18 +136,46 @@ void AlertCenter::fellBack(AudioChannel channel) {
     if (owner && warning) addLine(*owner, *warning);
 }
 
-// An alert silenced by a failed output rings again once the output is back.
 void AlertCenter::outputChanged() {
+    ++outputChanges_;
+    ringSilencedAgain();
+}
+
+// An alert silenced by a failed output rings again once the output is back;
+// until then its line says why it cannot, as the output says now.
+void AlertCenter::ringSilencedAgain() {
     if (quiet_ || !silenced_ || audio_.alarmOwner()) return;
-    const OutputState state = audio_.outputState();
-    if (state == OutputState::noServer || state == OutputState::noDevice) return;
     const QString id = *silenced_;
     const auto sound = sounds_.find(id);
     if (!isOpen(id) || sound == sounds_.end()) {
-        silenced_.reset();
+        setSilenced(std::nullopt);
+        return;
+    }
+    if (isOutputUnavailable(audio_.outputState())) {
+        setUnheardLine(id, audio_.whyOutputUnheard());
         return;
     }
     ring(id, sound->second, 0.0);
+}
+
+void AlertCenter::hearingChanged(AudioChannel channel) {
+    if (channel != kAlarm || quiet_) return;
+    if (const std::optional<QString>& owner = audio_.alarmOwner()) followHearing(*owner);
+}
+
+// The ringing alert's line follows what the output says of its sound: gone
+// once it is heard, there while it plays to no one.
+void AlertCenter::followHearing(const QString& id) {
+    switch (audio_.hearing(kAlarm)) {
+    case Hearing::heard:
+        clearUnheardLine(id);
+        break;
+    case Hearing::unheard:
+        setUnheardLine(id, audio_.whyUnheard(kAlarm));
+        break;
+    case Hearing::pending:
+        break;
+    }
 }
 
 // An alert whose sound could not start, or stopped, says why; else the user
@@ -148,11 +183,37 @@ void AlertCenter::outputChanged() {
 void AlertCenter::noteSilent(const QString& id) {
     const std::optional<QString>& why = audio_.playFailure(kAlarm);
     if (!why || !isOpen(id)) return;
-    const QString line = tr("Ton kann nicht abgespielt werden: %1.").arg(*why);
-    // Ringing again after another alert ended may fail for the same reason.
-    addLine(id, line);
+    setUnheardLine(id, *why);
+    setSilenced(id);
+    // The output changed again while this failure was on its way: that
+    // change is the one to ring at, and no other may follow.
+    if (outputChanges_ != outputChangesAtRing_ && !isOutputUnavailable(audio_.outputState()))
+        QMetaObject::invokeMethod(this, &AlertCenter::ringSilencedAgain, Qt::QueuedConnection);
+}
+
+void AlertCenter::setSilenced(const std::optional<QString>& id) {
+    if (silenced_ == id) return;
     silenced_ = id;
-    silencedLine_ = line;
+    audio_.setSoundAwaited(silenced_.has_value());
+}
+
+// One line per alert: a new reason replaces the one before.
+void AlertCenter::setUnheardLine(const QString& id, const QString& reason) {
+    if (!isOpen(id) || reason.isEmpty()) return;
+    const QString line = tr("Ton kann nicht abgespielt werden: %1.").arg(reason);
+    QString& shown = unheardLines_[id];
+    if (shown == line) return;
+    if (!shown.isEmpty()) removeLine(id, shown);
+    shown = line;
+    addLine(id, line);
+}
+
+void AlertCenter::clearUnheardLine(const QString& id) {
+    const auto it = unheardLines_.find(id);
+    if (it == unheardLines_.end()) return;
+    const QString line = it->second;
+    unheardLines_.erase(it);
+    removeLine(id, line);
 }
 
 void AlertCenter::addLine(const QString& id, const QString& line) {

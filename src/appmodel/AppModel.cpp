@@ -164,7 +164,9 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
     connect(m_audio.get(), &AudioService::outputStateChanged, this, [this] {
         store(m_systemAudioState, m_audio->outputState(), &AppModel::systemAudioSilentChanged);
     });
+    m_systemAudioState = m_audio->outputState();
     connect(m_audio.get(), &AudioService::fellBack, this, &AppModel::previewFellBack);
+    connect(m_audio.get(), &AudioService::hearingChanged, this, &AppModel::previewHearingChanged);
 
     // Deleting unreferenced media is only safe when the settings name every
     // file the user relies on.
@@ -422,10 +424,10 @@ void AppModel::tick() {
     const qint64 second = floorDiv(ms, 1000);
     if (second == m_lastSecond || m_shuttingDown) return;
     m_lastSecond = second;
-    runPerSecondWork(now, int(second - floorDiv(second, 60) * 60));
+    runPerSecondWork(now);
 }
 
-void AppModel::runPerSecondWork(const QDateTime& now, int second) {
+void AppModel::runPerSecondWork(const QDateTime& now) {
     updateGreeting();
 
     m_alarmScan = m_settings.alarms;
@@ -433,8 +435,6 @@ void AppModel::runPerSecondWork(const QDateTime& now, int second) {
 
     checkRadioWatches(now);
     updatePowerActivity();
-    if (second % 5 == 0)
-        store(m_systemAudioState, m_audio->outputState(), &AppModel::systemAudioSilentChanged);
     updateTheme(now);
     updateActiveAlarmsText();
 }
@@ -557,7 +557,8 @@ void AppModel::fireAlarm(int number, const AlarmSettings& alarm, const QDateTime
                               .arg(number)
                               .arg(QString::asprintf("%02d:%02d", int(alarm.hour), int(alarm.minute)));
     const QString id = newUuidText();
-    m_alertCenter->raise(AlertItem{id, title, subtitle}, sound, double(alarm.fadeSeconds));
+    m_alertCenter->raise(AlertItem{id, title, subtitle}, sound, double(alarm.fadeSeconds),
+                         tr("Wecker %1").arg(number));
     Q_EMIT alertRaised();
 
     if (radioStarted) m_radioWatches.push_back(RadioWatch{id, alarm.sound, now, std::nullopt, 0});
@@ -571,7 +572,7 @@ void AppModel::countdownFinished(int index) {
                                  .arg(m_hmFormatter->format(m_clock->now()));
     const QString id = newUuidText();
     const SoundSettings sound = countdownSettings(index).sound;
-    m_alertCenter->raise(AlertItem{id, title, subtitle}, sound, 0.0);
+    m_alertCenter->raise(AlertItem{id, title, subtitle}, sound, 0.0, tr("Countdown %1").arg(index + 1));
     Q_EMIT alertRaised();
 }
 

@@ -173,6 +173,8 @@ public:
     bool systemAudioMissing() const {
         return m_systemAudioState == OutputState::noServer || m_systemAudioState == OutputState::noDevice;
     }
+    // The sound server is there but has stopped answering.
+    bool systemAudioUnanswered() const { return m_systemAudioState == OutputState::notAnswering; }
 
     // --- Countdowns and stopwatches ------------------------------------------
     std::array<CountdownService, 2>& countdownServices() { return m_countdowns; }
@@ -504,7 +506,7 @@ private:
     void widgetWriteEnded(const WidgetSnapshot::WriteResult& result);
     void setSaveStatusText(const std::optional<QString>& text);
     void updateGreeting();
-    void runPerSecondWork(const QDateTime& now, int second);
+    void runPerSecondWork(const QDateTime& now);
     QString greetingName() const;
     double stopwatchElapsed(int index) const;
     const CountdownSettings& countdownSettings(int index) const;
@@ -513,6 +515,7 @@ private:
     // The last test's warning, for its slot, where the editor should show it.
     std::optional<std::pair<QString, QString>> previewWarning() const;
     void previewFellBack(AudioChannel channel);
+    void previewHearingChanged(AudioChannel channel);
     void setPreviewProblem(std::optional<std::pair<QString, QString>> problem);
     // Edits the first clock with that id; false when there is none.
     template <typename Edit>
@@ -591,6 +594,9 @@ private:
     std::optional<std::pair<QString, QString>> m_previewProblem;
     // The slot identifier of the last test started.
     QString m_previewSlot;
+    // The test's sound is not heard now; what the editor showed before.
+    bool m_previewUnheard = false;
+    std::optional<std::pair<QString, QString>> m_previewProblemWhenHeard;
     QString m_customBackgroundHex;
     std::optional<QString> m_backgroundHexError;
     QString m_latitudeText;

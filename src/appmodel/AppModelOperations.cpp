@@ -423,7 +423,10 @@ void AppModel::previewSound(const SoundSlot& slot) {
     if (!s) return;
     const SoundSettings copy = *s;  // the service may outlive this settings value
     m_previewSlot = id;
-    m_audio->play(kPreview, copy, id, 0.0);
+    m_previewUnheard = false;
+    const QString what = slot.kind == SoundSlot::Kind::alarm ? tr("Wecker %1").arg(slot.index + 1)
+                                                              : tr("Countdown %1").arg(slot.index + 1);
+    m_audio->play(kPreview, copy, id, 0.0, tr("Tontest %1").arg(what));
     setPreviewProblem(previewWarning());
 }
 
@@ -443,6 +446,20 @@ std::optional<std::pair<QString, QString>> AppModel::previewWarning() const {
 void AppModel::previewFellBack(AudioChannel channel) {
     if (channel != kPreview || m_previewSlot.isEmpty()) return;
     if (std::optional<std::pair<QString, QString>> problem = previewWarning()) setPreviewProblem(std::move(problem));
+}
+
+// A test that plays to no one (the server stopped answering, a sink that is
+// no device) says so under its button, as one that could not start does,
+// and takes the words back once it is heard.
+void AppModel::previewHearingChanged(AudioChannel channel) {
+    if (channel != kPreview || !m_audio->isOwner(kPreview, m_previewSlot)) return;
+    const QString why = m_audio->whyUnheard(kPreview);
+    if (!why.isEmpty()) {
+        if (!std::exchange(m_previewUnheard, true)) m_previewProblemWhenHeard = m_previewProblem;
+        setPreviewProblem(std::make_pair(m_previewSlot, AudioService::outputWarning(why)));
+    } else if (m_audio->hearing(kPreview) == Hearing::heard && std::exchange(m_previewUnheard, false)) {
+        setPreviewProblem(m_previewProblemWhenHeard);
+    }
 }
 
 void AppModel::setPreviewProblem(std::optional<std::pair<QString, QString>> problem) {

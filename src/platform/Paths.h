@@ -26,4 +26,8 @@ QString runtimeDir();  // $XDG_RUNTIME_DIR, else empty (there is no default)
 // The identifier of the folder that the program and its widget share.
 inline constexpr const char* kSharedGroupIdentifier = "Q7RM2ZX5KD.de.velmor.corvane";
 
+// The name the desktop knows the program by: its desktop file's, without
+// ".desktop", and its icon's.
+inline constexpr const char* kDesktopFileId = "de.velmor.corvane";
+
 }  // namespace corvane

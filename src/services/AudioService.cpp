@@ -187,6 +187,13 @@ void AudioService::attach(Playback& playback) {
     connect(
         player, &SoundPlayer::refused, this, [this, serial] { playerRefused(serial); }, Qt::QueuedConnection);
     connect(
+        player, &SoundPlayer::hearingChanged, this,
+        [this, serial] {
+            const auto it = findSerial(serial);
+            if (it != current_.end()) Q_EMIT hearingChanged(it->first);
+        },
+        Qt::QueuedConnection);
+    connect(
         player, &SoundPlayer::fileFailed, this,
         [this, serial](SoundFileFault fault, const QString& reason) { playerFileFailed(serial, fault, reason); },
         Qt::QueuedConnection);
@@ -197,11 +204,11 @@ void AudioService::detach(Playback& playback) {
 }
 
 void AudioService::play(AudioChannel channel, const SoundSettings& sound, const QString& owner,
-                        double fadeSeconds) {
+                        double fadeSeconds, const QString& title) {
     stop(channel);
     MadePlayer made = makePlayer(sound);
     if (!made.player) {
-        fallSilent(channel, outputFailure(nullptr), made.warning, false);
+        fallSilent(channel, outputFailure(nullptr), made.warning);
         return;
     }
     setLastWarning(made.warning);  // a clean start clears an old warning
@@ -209,15 +216,16 @@ void AudioService::play(AudioChannel channel, const SoundSettings& sound, const 
     const bool fades = std::isfinite(fadeSeconds) && fadeSeconds > 0.0;
     const float target = targetVolume(sound);
     made.player->setVolume(fades ? 0.0f : target);
+    made.player->setTitle(title);
 
-    Playback playback{std::move(made.player), owner, made.isFallback, sound, 0, made.warning};
+    Playback playback{std::move(made.player), owner, made.isFallback, sound, 0, made.warning, title};
     attach(playback);
     SoundPlayer* player = playback.player.get();
     current_[channel] = std::move(playback);
     setOwner(channel, owner);
 
     if (!player->play()) {
-        dropRefused(current_.find(channel), false);
+        dropRefused(current_.find(channel));
         return;
     }
     if (fades) player->fadeTo(target, fadeSeconds);
@@ -232,7 +240,6 @@ void AudioService::stop(AudioChannel channel) {
         current_.erase(it);
     }
     playFailure_[slot(channel)].reset();
-    startRefused_[slot(channel)] = false;
     setOwner(channel, std::nullopt);
 }
 
@@ -246,7 +253,6 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     if (it == current_.end()) return;  // stopped or replaced meanwhile
     const AudioChannel channel = it->first;
     playFailure_[slot(channel)].reset();
-    startRefused_[slot(channel)] = false;
     Playback ended = std::move(it->second);
     current_.erase(it);
     detach(ended);
@@ -260,7 +266,7 @@ void AudioService::playerEnded(quint64 serial, const std::optional<QString>& fai
     }
 
     const QString reason = tr("Audiodatei fehlerhaft (%1) – Standardalarm wird verwendet.").arg(asClause(*failure));
-    ringTone(channel, std::move(ended), reason, reason, false);
+    ringTone(channel, std::move(ended), reason, reason);
 }
 
 // The sound's file turned out to give nothing to play, a moment after the
@@ -274,30 +280,31 @@ void AudioService::playerFileFailed(quint64 serial, SoundFileFault fault, const 
     current_.erase(it);
     detach(failed);
     const QString warning = fileWarning(failed.sound, fault, reason);
-    ringTone(channel, std::move(failed), warning, warning, true);
+    ringTone(channel, std::move(failed), warning, warning);
 }
 
 // The chosen sound could not go on: the built-in tone takes over, once.
 // `warning` says so while it plays; `before` is what comes before the
 // tone's own failure, should it fail too.
 void AudioService::ringTone(AudioChannel channel, Playback ended, const QString& warning,
-                            const std::optional<QString>& before, bool late) {
+                            const std::optional<QString>& before) {
     setLastWarning(warning);
     std::unique_ptr<SoundPlayer> tone = makeTonePlayer(ended.sound.loop);
     if (!tone) {
-        fallSilent(channel, outputFailure(nullptr), before, late);
+        fallSilent(channel, outputFailure(nullptr), before);
         Q_EMIT fellBack(channel);
         return;
     }
     tone->setVolume(targetVolume(ended.sound));
-    Playback fallback{std::move(tone), ended.owner, true, ended.sound, 0, before};
+    tone->setTitle(ended.title);
+    Playback fallback{std::move(tone), ended.owner, true, ended.sound, 0, before, ended.title};
     attach(fallback);
     SoundPlayer* player = fallback.player.get();
     current_[channel] = std::move(fallback);
     setOwner(channel, ended.owner);
     if (!player->play()) {
         // Refused at once: as silent as the sound it stands in for.
-        dropRefused(current_.find(channel), late);
+        dropRefused(current_.find(channel));
         return;
     }
     Q_EMIT fellBack(channel);
@@ -307,10 +314,10 @@ void AudioService::ringTone(AudioChannel channel, Playback ended, const QString&
 // end as a refusal from play() itself, only later.
 void AudioService::playerRefused(quint64 serial) {
     auto it = findSerial(serial);
-    if (it != current_.end()) dropRefused(it, true);
+    if (it != current_.end()) dropRefused(it);
 }
 
-void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late) {
+void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it) {
     const AudioChannel channel = it->first;
     Playback refused = std::move(it->second);
     current_.erase(it);
@@ -321,20 +328,18 @@ void AudioService::dropRefused(std::map<AudioChannel, Playback>::iterator it, bo
     if (!refused.isFallback) {
         const std::optional<QString> before = refused.warning;
         ringTone(channel, std::move(refused),
-                 tr("Ton kann nicht abgespielt werden (%1) – Standardalarm wird verwendet.").arg(reason), before, late);
+                 tr("Ton kann nicht abgespielt werden (%1) – Standardalarm wird verwendet.").arg(reason), before);
         return;
     }
-    fallSilent(channel, reason, refused.warning, late);
+    fallSilent(channel, reason, refused.warning);
     Q_EMIT fellBack(channel);
 }
 
 // Not even the built-in tone sounds: the channel falls silent and keeps
 // `reason`, after `before` where the chosen sound was replaced already.
-void AudioService::fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before,
-                              bool late) {
+void AudioService::fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before) {
     playFailure_[slot(channel)] = reason;
     setLastWarning(noOutputAfter(before, reason));
-    startRefused_[slot(channel)] = late;
     setOwner(channel, std::nullopt);
 }
 
@@ -367,6 +372,10 @@ bool AudioService::isOutputSilent() const { return outputState() != OutputState:
 
 OutputState AudioService::outputState() const { return output_ ? output_->outputState() : OutputState::audible; }
 
+QString AudioService::whyOutputUnheard() const { return unheardReason(outputState()); }
+
+QString AudioService::outputWarning(const QString& reason) { return noOutput(reason); }
+
 // What the sound server knows is the cause the user can act on; what the
 // player met comes next.
 QString AudioService::outputFailure(const SoundPlayer* player) const {
@@ -378,6 +387,20 @@ QString AudioService::outputFailure(const SoundPlayer* player) const {
 SoundPlayer* AudioService::currentPlayer(AudioChannel channel) const {
     const auto it = current_.find(channel);
     return it == current_.end() ? nullptr : it->second.player.get();
+}
+
+Hearing AudioService::hearing(AudioChannel channel) const {
+    const SoundPlayer* player = currentPlayer(channel);
+    return player ? player->hearing() : Hearing::pending;
+}
+
+QString AudioService::whyUnheard(AudioChannel channel) const {
+    if (hearing(channel) != Hearing::unheard) return {};
+    return outputFailure(currentPlayer(channel));
+}
+
+void AudioService::setSoundAwaited(bool awaited) {
+    if (output_) output_->setSoundAwaited(awaited);
 }
 
 bool AudioService::isPlayingFallback(AudioChannel channel) const {

@@ -41,8 +41,10 @@ public:
 
     // Starts `sound` on `channel`, replacing what it played. Success shows
     // in the owner, failure in lastWarning. With fadeSeconds > 0 the volume
-    // rises from 0 to the sound's volume over that time.
-    void play(AudioChannel channel, const SoundSettings& sound, const QString& owner, double fadeSeconds = 0.0);
+    // rises from 0 to the sound's volume over that time. `title` names what
+    // rings where the desktop shows the sound ("Wecker 1").
+    void play(AudioChannel channel, const SoundSettings& sound, const QString& owner, double fadeSeconds = 0.0,
+              const QString& title = {});
     // Stops the channel without an end notification and clears its owner.
     void stop(AudioChannel channel);
     // Sets the owner field alone; the player is not touched.
@@ -60,15 +62,27 @@ public:
     const std::optional<QString>& playFailure(AudioChannel channel) const {
         return playFailure_[slot(channel)];
     }
-    // The channel's last start was turned down by the output after play()
-    // had returned; it never sounded.
-    bool startRefused(AudioChannel channel) const { return startRefused_[slot(channel)]; }
+    // Whether what the channel plays reaches a listener now: pending while
+    // nothing plays or the output has not said yet.
+    Hearing hearing(AudioChannel channel) const;
+    // Why the channel's sound is not heard while it plays ("der Soundserver
+    // antwortet nicht"); empty while it is, or nothing plays.
+    QString whyUnheard(AudioChannel channel) const;
+    // Sound is wanted though the alarm channel may be silent: an alert waits
+    // for the output to come back and ring. A missing server is looked for
+    // often then.
+    void setSoundAwaited(bool awaited);
 
     // The default output is muted or nearly silent. Answered from a cache;
     // never waits.
     bool isOutputSilent() const;
     // Whether the output is muted or missing, and which.
     OutputState outputState() const;
+    // Why nothing played now could be heard, as words that follow "Ton kann
+    // nicht abgespielt werden: "; empty while there is an output to hear it.
+    QString whyOutputUnheard() const;
+    // "Audioausgabe nicht möglich: …", with `reason` as the output gave it.
+    static QString outputWarning(const QString& reason);
 
     // The local file `sound` plays, if it is a system sound or own file that
     // exists as a regular file; none for the built-in tone.
@@ -109,6 +123,8 @@ Q_SIGNALS:
     void fellBack(AudioChannel channel);
     // outputState() changed: a server came or went, a device, the mute.
     void outputStateChanged();
+    // hearing() of the channel changed while its sound plays.
+    void hearingChanged(AudioChannel channel);
 
 private:
     struct Playback {
@@ -118,6 +134,7 @@ private:
         SoundSettings sound;
         quint64 serial = 0;  // identifies this playback in queued notifications
         std::optional<QString> warning;  // why a fallback plays, as lastWarning
+        QString title;
     };
 
     std::unique_ptr<SoundPlayer> makeTonePlayer(bool loop);
@@ -129,11 +146,10 @@ private:
     static QString fileWarning(const SoundSettings& sound, SoundFileFault fault, const QString& reason);
     static std::optional<SoundPlayerFactory::Locate> locator(const SoundSettings& sound);
     // The output would not play `it`'s sound: the channel falls silent and
-    // keeps why; `late` when the refusal came after play() had returned.
-    void dropRefused(std::map<AudioChannel, Playback>::iterator it, bool late);
-    void ringTone(AudioChannel channel, Playback ended, const QString& warning, const std::optional<QString>& before,
-                  bool late);
-    void fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before, bool late);
+    // keeps why.
+    void dropRefused(std::map<AudioChannel, Playback>::iterator it);
+    void ringTone(AudioChannel channel, Playback ended, const QString& warning, const std::optional<QString>& before);
+    void fallSilent(AudioChannel channel, const QString& reason, const std::optional<QString>& before);
     std::map<AudioChannel, Playback>::iterator findSerial(quint64 serial);
     void setLastWarning(const std::optional<QString>& warning);
     QString outputFailure(const SoundPlayer* player) const;
@@ -148,7 +164,6 @@ private:
     std::optional<QString> previewOwner_;
     std::optional<QString> lastWarning_;
     std::array<std::optional<QString>, 2> playFailure_;
-    std::array<bool, 2> startRefused_{};
     quint64 nextSerial_ = 1;
 };
 

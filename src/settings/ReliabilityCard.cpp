@@ -33,7 +33,9 @@ ReliabilityCard::ReliabilityCard(AppModel& model, QWidget* parent) : Card(QMargi
                                    13, QFont::DemiBold, ThemedLabel::Tone::warning, row);
     missingLine_ = new ThemedLabel(tr("Achtung: Keine Tonausgabe gefunden – Wecker wären nicht zu hören!"), 13,
                                    QFont::DemiBold, ThemedLabel::Tone::warning, row);
-    for (ThemedLabel* l : {line_, warningLine_, missingLine_}) {
+    unansweredLine_ = new ThemedLabel(tr("Achtung: Der Soundserver antwortet nicht – Wecker wären nicht zu hören!"),
+                                      13, QFont::DemiBold, ThemedLabel::Tone::warning, row);
+    for (ThemedLabel* l : {line_, warningLine_, missingLine_, unansweredLine_}) {
         l->setWordWrap(true);
         texts->addWidget(l);
     }
@@ -47,7 +49,7 @@ ReliabilityCard::ReliabilityCard(AppModel& model, QWidget* parent) : Card(QMargi
 }
 
 QString ReliabilityCard::headline() const {
-    for (const ThemedLabel* l : {line_, warningLine_, missingLine_})
+    for (const ThemedLabel* l : {line_, warningLine_, missingLine_, unansweredLine_})
         if (!l->isHidden()) return l->text();
     return {};
 }
@@ -65,9 +67,11 @@ void ReliabilityCard::refresh() {
     // The warning keeps its amber on every palette; the shield takes the accent.
     symbol_->setColor(silent ? std::optional<QColor>(kWarningColor) : std::optional<QColor>(themeOf(this).accent.toQColor()));
     const bool missing = model_.systemAudioMissing();
+    const bool unanswered = model_.systemAudioUnanswered();
     line_->setVisible(!silent);
-    warningLine_->setVisible(silent && !missing);
+    warningLine_->setVisible(silent && !missing && !unanswered);
     missingLine_->setVisible(missing);
+    unansweredLine_->setVisible(unanswered);
     shownPower_ = model_.powerActivity();
     caption_->setText(shownPower_
                           ? tr("Solange ein Wecker aktiv ist oder ein Timer läuft, verhindert die App den automatischen "

@@ -38,6 +38,7 @@ private:
     ThemedLabel* line_;
     ThemedLabel* warningLine_;  // muted or too quiet
     ThemedLabel* missingLine_;  // no sound server or output device
+    ThemedLabel* unansweredLine_;  // a server that has stopped answering
     Caption* caption_;
     bool shownPower_ = false;
 };

@@ -57,8 +57,9 @@ public:
 class FakeOutput final : public AudioOutputStatus {
 public:
     bool silent = false;
-    OutputState absent = OutputState::audible;  // noServer or noDevice: no output at all
+    OutputState absent = OutputState::audible;  // noServer, noDevice, notAnswering: no output at all
     mutable int asked = 0;
+    bool awaited = false;  // an alert waits for the output
     std::optional<std::vector<SinkInputInfo>> inputs;  // the radio's streams
     OutputState outputState() const override {
         ++asked;
@@ -71,9 +72,11 @@ public:
         return 1;
     }
     void unwatch(int) override { changed_ = nullptr; }
+    void setSoundAwaited(bool a) override { awaited = a; }
     // The output turns `state` and says so, as a server does.
     void become(OutputState state) {
-        absent = state;
+        silent = state == OutputState::muted;
+        absent = silent ? OutputState::audible : state;
         if (changed_) changed_();
     }
 

@@ -295,6 +295,76 @@ TEST(SilentAlert, OutputLostWhileRingingIsNotedOnce) {
     EXPECT_EQ(m.alerts()[1].subtitle.count(lost), 1) << "the older one never rang again";
 }
 
+// Each alert keeps its own line on why its sound is not heard: it comes when
+// the output says the ringing sound plays to no one, stays with its alert
+// while another rings, and goes only when that alert's own sound is heard.
+TEST(SilentAlert, EachAlertsLineGoesOnlyWhenItsOwnSoundIsHeard) {
+    ModelHarness h;
+    AppModel& m = h.make();
+    const QString unanswered = QStringLiteral("Ton kann nicht abgespielt werden: der Soundserver antwortet nicht.");
+    const QString noDevice = QStringLiteral("Ton kann nicht abgespielt werden: kein Ausgabegerät vorhanden.");
+    const auto lines = [&](int i) { return m.alerts().at(std::size_t(i)).subtitle.split(QLatin1Char('\n')).mid(1); };
+
+    m.fireAlarm(1, alarmAt(7, 0), m.now(), m.now());
+    ModelHarness::settle();
+    FakeSoundPlayer* first = h.sounds->last();
+    EXPECT_EQ(first->title(), QStringLiteral("Wecker 1"));
+    EXPECT_TRUE(lines(0).isEmpty());
+    first->hear(Hearing::unheard, QStringLiteral("der Soundserver antwortet nicht"));
+    ModelHarness::settle();
+    EXPECT_EQ(lines(0), QStringList{unanswered});
+    // Another reason replaces the line; it is never added beside it.
+    first->hear(Hearing::unheard, QStringLiteral("kein Ausgabegerät vorhanden"));
+    ModelHarness::settle();
+    EXPECT_EQ(lines(0), QStringList{noDevice});
+    first->hear(Hearing::pending);
+    ModelHarness::settle();
+    EXPECT_EQ(lines(0), QStringList{noDevice}) << "not yet heard";
+
+    // A second alert takes the ring while the first still plays to no one.
+    m.fireAlarm(2, alarmAt(7, 0), m.now(), m.now());
+    ModelHarness::settle();
+    FakeSoundPlayer* second = h.sounds->last();
+    EXPECT_EQ(second->title(), QStringLiteral("Wecker 2"));
+    second->hear(Hearing::unheard, QStringLiteral("der Soundserver antwortet nicht"));
+    ModelHarness::settle();
+    EXPECT_EQ(lines(1), QStringList{unanswered});
+    second->hear(Hearing::heard);
+    ModelHarness::settle();
+    EXPECT_TRUE(lines(1).isEmpty());
+    EXPECT_EQ(lines(0), QStringList{noDevice}) << "the first alert's sound was never heard";
+
+    // The second alert ends: the first rings again, and once heard its line goes.
+    m.dismissAlert(m.alerts().at(1).id);
+    ModelHarness::settle();
+    ASSERT_EQ(m.audio().alarmOwner(), m.alerts().at(0).id);
+    EXPECT_TRUE(lines(0).isEmpty());
+}
+
+// While an alert waits for the output to come back, the output is told sound
+// is awaited, so it looks for a missing server often; no longer once the
+// alert rings or is ended.
+TEST(SilentAlert, AnAlertWaitingForTheOutputKeepsItAwaited) {
+    ModelHarness h;
+    AppModel& m = makeTwoAlarms(h);
+    h.output.absent = OutputState::noServer;
+    h.sounds->tone.acceptsPlay = false;
+    h.advance(10.01);
+    ASSERT_EQ(m.alerts().size(), 2u);
+    EXPECT_TRUE(h.output.awaited);
+    // Still no server: the line says so, whatever the output went through.
+    h.output.become(OutputState::noDevice);
+    ModelHarness::settle();
+    EXPECT_TRUE(m.alerts()[1].subtitle.endsWith(QStringLiteral("\nTon kann nicht abgespielt werden: kein Ausgabegerät "
+                                                               "vorhanden.")))
+        << m.alerts()[1].subtitle.toStdString();
+    h.sounds->tone.acceptsPlay = true;
+    h.output.become(OutputState::audible);
+    ModelHarness::settle();
+    EXPECT_EQ(m.audio().alarmOwner(), m.alerts()[1].id);
+    EXPECT_FALSE(h.output.awaited);
+}
+
 // --- Radio wake-up -------------------------------------------------------------------
 
 TEST(RadioWatch, SilenceFallsBackAtFortyFiveSecondsNotFortyFour) {

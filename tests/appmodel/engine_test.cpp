@@ -200,21 +200,25 @@ TEST(TickRate, ARateChangeReplacesThePendingTimerAndAnEqualRateKeepsIt) {
 
 // --- Per-second work -------------------------------------------------------------
 
-TEST(PerSecond, RunsOncePerSecondAndChecksTheOutputEveryFifthSecond) {
+// The output's state is taken once at the start and then as the server
+// tells it: the alarms page turns at once, and no tick asks again.
+TEST(PerSecond, TheOutputStateIsTakenAtTheStartAndFollowsItsChangesWithoutATick) {
     ModelHarness h;
-    AppModel& m = h.make();  // first tick at :50
-    EXPECT_EQ(h.output.asked, 1);
-    h.output.silent = true;
-    m.tick();  // same second
-    EXPECT_EQ(h.output.asked, 1);
-    EXPECT_FALSE(m.systemAudioSilent());
-    h.advance(4.01);  // ticks at :51.005 ... :54.005
-    EXPECT_EQ(h.output.asked, 1);
-    h.advance(1.0);  // :55.005
-    EXPECT_EQ(h.output.asked, 2);
+    h.output.silent = true;  // muted before the program starts
+    AppModel& m = h.make();
     EXPECT_TRUE(m.systemAudioSilent());
-    h.advance(10.0);  // :00 and :05
-    EXPECT_EQ(h.output.asked, 4);
+    const int asked = h.output.asked;
+    h.advance(15.0);
+    EXPECT_EQ(h.output.asked, asked) << "the tick asked the output";
+
+    QSignalSpy changes(&m, &AppModel::systemAudioSilentChanged);
+    h.output.become(OutputState::audible);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m.systemAudioSilent());
+    h.output.become(OutputState::notAnswering);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m.systemAudioUnanswered());
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST(PerSecond, WorkRunsInItsOrder) {
@@ -234,7 +238,6 @@ TEST(PerSecond, WorkRunsInItsOrder) {
     auto note = [&](const char* what) { return [&log, what] { log.push_back(QString::fromLatin1(what)); }; };
     QObject::connect(&m, &AppModel::greetingTextChanged, note("greeting"));
     QObject::connect(&m, &AppModel::alertsChanged, note("alert"));
-    QObject::connect(&m, &AppModel::systemAudioSilentChanged, note("silent"));
     QObject::connect(&m, &AppModel::themeChanged, note("theme"));
     // Armed now; the sleep prevention follows at the next second's pass.
     m.editSettings([](AppSettings& s) {
@@ -242,12 +245,10 @@ TEST(PerSecond, WorkRunsInItsOrder) {
         s.alarms[0].hour = 11;
         s.alarms[0].minute = 0;
     });
-    h.output.silent = true;
     log.clear();
     h.advance(0.6);  // the tick at 11:00:00.005
     EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("greeting"), QStringLiteral("alert"),
-                                         QStringLiteral("inhibit"), QStringLiteral("silent"),
-                                         QStringLiteral("theme")}));
+                                         QStringLiteral("inhibit"), QStringLiteral("theme")}));
 }
 
 TEST(PerSecond, ATickExactlyAMinuteLaterIsANewSecond) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "GeneratedSound.h"
@@ -35,6 +36,8 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 const QString kNoServerLine = QStringLiteral("Ton kann nicht abgespielt werden: kein Soundserver erreichbar.");
+const QString kNoDeviceLine = QStringLiteral("Ton kann nicht abgespielt werden: kein Ausgabegerät vorhanden.");
+const QString kUnansweredLine = QStringLiteral("Ton kann nicht abgespielt werden: der Soundserver antwortet nicht.");
 
 // Held before each read of a sound file while set: a spun-down disk, a
 // network home, a busy machine.
@@ -47,14 +50,30 @@ qint64 msSince(SteadyClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
 }
 
+// A loud hum of `seconds`, at the rate sound servers use.
+bool writeHum(const QString& path, double seconds) {
+    test::SoundRecipe recipe;
+    recipe.sampleRate = 48000;
+    recipe.channels = 2;
+    recipe.seconds = seconds;
+    recipe.sample = [](int64_t frame, int) { return int16_t(std::lround(12000.0 * std::sin(double(frame) * 0.05))); };
+    return test::writeSound(path, recipe);
+}
+
 // A model that rings alarm 1 on the real player, through the program's own
 // connection to the test's server.
 struct RingingHarness : ModelHarness {
     PulseServer server;
-    std::unique_ptr<PulseAudio> pulse = std::make_unique<PulseAudio>(server.address());
+    std::unique_ptr<PulseAudio> pulse;
     SinkMonitor monitor;
 
-    RingingHarness() {
+    // Connects at once unless told to wait for connect().
+    explicit RingingHarness(bool connectNow = true) {
+        if (connectNow) connect(server.address());
+    }
+    // The program's connection, to the server at `address`; before make().
+    void connect(const std::string& address) {
+        pulse = std::make_unique<PulseAudio>(address);
         realOutput = pulse.get();
         realSounds = std::make_unique<StreamingSoundPlayerFactory>(
             [p = pulse.get()] { return std::make_unique<PulseSoundOutput>(*p); });
@@ -66,11 +85,16 @@ struct RingingHarness : ModelHarness {
         if (server.pid() > 0) ::kill(pid_t(server.pid()), SIGCONT);
     }
 
-    bool startServer() {
-        if (!server.start(true)) return false;
+    bool startServer(const QString& sinkName = QStringLiteral("corvane_test")) {
+        if (!server.start(true, sinkName)) return false;
+        return listen();
+    }
+    // The ear at the test's device, after it came (back).
+    bool listen() {
         monitor.attach(server.address());
         return waitUntil([&] { return monitor.recording(); }, 10000);
     }
+    void freeze(bool frozen) { ::kill(pid_t(server.pid()), frozen ? SIGSTOP : SIGCONT); }
 
     AppModel& makeWith(const SoundSettings& sound, bool secondAlarm = false) {
         AppSettings s = quietSettings();
@@ -83,6 +107,18 @@ struct RingingHarness : ModelHarness {
         return make();
     }
     void ringNow() { advance(10.01); }
+    // Alarm 1 rings `sound` and the monitor hears it.
+    bool ringsAndIsHeard(const SoundSettings& sound) {
+        makeWith(sound);
+        ringNow();
+        return heardWithin(3000);
+    }
+    // A minute of loud hum in the test's folder: a sound without pauses.
+    QString humFile() {
+        const QString file = dir.filePath(QStringLiteral("wecker.wav"));
+        EXPECT_TRUE(writeHum(file, 60));
+        return file;
+    }
 
     // Waits in real time while the model's clock keeps pace, as it does in
     // the program.
@@ -121,15 +157,6 @@ SoundSettings ownFile(const QString& path) {
     return s;
 }
 
-// A loud hum of `seconds`, at the rate sound servers use.
-bool writeHum(const QString& path, double seconds) {
-    test::SoundRecipe recipe;
-    recipe.sampleRate = 48000;
-    recipe.channels = 2;
-    recipe.seconds = seconds;
-    recipe.sample = [](int64_t frame, int) { return int16_t(std::lround(12000.0 * std::sin(double(frame) * 0.05))); };
-    return test::writeSound(path, recipe);
-}
 
 }  // namespace
 
@@ -205,6 +232,184 @@ TEST(RingingServer, AnAlarmSilencedByItsServerRingsAgainWhenTheServerComes) {
     }
 }
 
+// The server freezes (SIGSTOP) while an alarm rings: within three seconds
+// the alert and the alarms page say it does not answer; it thaws, and the
+// same sound goes on, the line and the warning gone.
+TEST(RingingServer, AServerThatStopsAnsweringIsNamedAndTheSoundGoesOnWhenItAnswers) {
+    RingingHarness h;
+    const QString file = h.humFile();
+    if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
+    ASSERT_TRUE(h.ringsAndIsHeard(ownFile(file)));
+    AppModel& m = *h.model;
+    const QString id = h.alert(0).id;
+
+    h.freeze(true);
+    const SteadyClock::time_point frozen = SteadyClock::now();
+    EXPECT_TRUE(h.waitFor([&] { return h.alert(0).subtitle.contains(kUnansweredLine); }, 3000))
+        << "no line " << msSince(frozen) << " ms after the freeze: " << h.alert(0).subtitle.toStdString();
+    EXPECT_TRUE(h.waitFor([&] { return m.systemAudioUnanswered(); }, 3000 - int(msSince(frozen))))
+        << "the alarms page still gives the all-clear";
+    h.waitFor([] { return false; }, 3000);
+    EXPECT_EQ(h.alert(0).subtitle.count(kUnansweredLine), 1);
+    EXPECT_EQ(m.audio().alarmOwner(), id) << "still its sound, waiting";
+
+    h.freeze(false);
+    const SteadyClock::time_point thawed = SteadyClock::now();
+    EXPECT_TRUE(h.waitFor([&] { return h.monitor.loudSince(thawed); }, 3000)) << "no sound after the thaw";
+    EXPECT_TRUE(h.waitFor([&] { return !h.alert(0).subtitle.contains(kUnansweredLine); }, 1000))
+        << h.alert(0).subtitle.toStdString();
+    EXPECT_TRUE(h.waitFor([&] { return !m.systemAudioSilent(); }, 1000));
+    EXPECT_EQ(m.audio().alarmOwner(), id);
+    h.waitFor([] { return false; }, 1000);
+    EXPECT_LT(msSince(h.monitor.lastLoud()), 300) << "and it goes on sounding";
+}
+
+// Two alarms ring while there is no server: each says so. The server comes:
+// the newer one rings and loses its line once heard, the older keeps its
+// own; the newer is ended, the older rings, and its line goes once heard.
+TEST(RingingServer, TwoSilencedAlertsLoseTheirLinesEachAsItsOwnSoundIsHeard) {
+    RingingHarness h;
+    ASSERT_TRUE(waitUntil([&] { return h.pulse->outputState() == OutputState::noServer; }, 10000));
+    AppModel& m = h.makeWith(loopingTone(), /*secondAlarm=*/true);
+    h.ringNow();
+    ASSERT_EQ(m.alerts().size(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(h.alert(i).subtitle.count(kNoServerLine), 1) << i;
+
+    const SteadyClock::time_point back = SteadyClock::now();
+    if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
+    ASSERT_TRUE(h.waitFor([&] { return h.monitor.loudSince(back); }, 3000));
+    EXPECT_EQ(m.audio().alarmOwner(), h.alert(1).id);
+    EXPECT_TRUE(h.waitFor([&] { return !h.alert(1).subtitle.contains(kNoServerLine); }, 1000));
+    EXPECT_EQ(h.alert(0).subtitle.count(kNoServerLine), 1) << "the older alert has not sounded";
+
+    m.dismissAlert(h.alert(1).id);
+    ASSERT_EQ(m.alerts().size(), 1u);
+    EXPECT_EQ(m.audio().alarmOwner(), h.alert(0).id);
+    const SteadyClock::time_point rings = SteadyClock::now();
+    ASSERT_TRUE(h.waitFor([&] { return h.monitor.loudSince(rings); }, 3000));
+    EXPECT_TRUE(h.waitFor([&] { return !h.alert(0).subtitle.contains(kNoServerLine); }, 1000))
+        << h.alert(0).subtitle.toStdString();
+}
+
+// PipeWire's order: a sink that is no device ("auto_null") stands in while
+// the device is gone, and its pulse server first comes back with only that
+// stand-in. At each step the alert's line says what is heard: a reason while
+// the stream plays into the stand-in or no server answers, none once the
+// device plays it, and never two reasons at once.
+TEST(RingingServer, TheAlertsLineFollowsWhatIsHeardThroughAStandInSink) {
+    RingingHarness h;
+    if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
+    ASSERT_TRUE(h.server.pactl({"load-module", "module-null-sink", "sink_name=auto_null"}));
+    ASSERT_TRUE(h.ringsAndIsHeard(loopingTone()));
+    AppModel& m = *h.model;
+    const QString id = h.alert(0).id;
+    // The alert's lines after its first, the date.
+    const auto reasons = [&] { return h.alert(0).subtitle.section(QLatin1Char('\n'), 1).toStdString(); };
+    const auto deviceComes = [&] {
+        EXPECT_TRUE(h.server.pactl({"load-module", "module-null-sink", "sink_name=corvane_test"}));
+        EXPECT_TRUE(h.server.pactl({"set-default-sink", "corvane_test"}));
+        return h.listen();
+    };
+
+    // The device goes; the server moves the stream to its stand-in.
+    const std::optional<QString> modules = h.server.pactlOutput({"list", "short", "modules"});
+    ASSERT_TRUE(modules.has_value());
+    QString device;
+    for (const QString& line : modules->split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("sink_name=corvane_test"))) device = line.section(QLatin1Char('\t'), 0, 0);
+    ASSERT_TRUE(h.server.pactl({"unload-module", device}));
+    EXPECT_TRUE(h.waitFor([&] { return reasons() == kNoDeviceLine.toStdString(); }, 3000))
+        << reasons();
+    EXPECT_EQ(m.audio().alarmOwner(), id);
+    EXPECT_TRUE(m.systemAudioMissing()) << "the alarms page";
+    // It comes back: the stream follows it, and the line goes once heard.
+    const SteadyClock::time_point back = SteadyClock::now();
+    ASSERT_TRUE(deviceComes());
+    EXPECT_TRUE(h.waitFor([&] { return h.monitor.loudSince(back); }, 3000)) << "not heard on the device";
+    EXPECT_TRUE(h.waitFor([&] { return reasons().empty(); }, 1000)) << reasons();
+
+    // The server restarts as PipeWire's does: first with only the stand-in.
+    h.server.stop();
+    EXPECT_TRUE(h.waitFor([&] { return reasons() == kNoServerLine.toStdString(); }, 3000))
+        << reasons();
+    ASSERT_TRUE(h.server.start(true, QStringLiteral("auto_null")));
+    EXPECT_TRUE(h.waitFor([&] { return reasons() == kNoDeviceLine.toStdString(); }, 3000))
+        << reasons();
+    h.waitFor([] { return false; }, 1000);
+    EXPECT_EQ(reasons(), kNoDeviceLine.toStdString()) << "nothing is heard yet";
+    const SteadyClock::time_point device2 = SteadyClock::now();
+    ASSERT_TRUE(deviceComes());
+    EXPECT_TRUE(h.waitFor([&] { return h.monitor.loudSince(device2); }, 3000)) << "not heard on the device";
+    EXPECT_TRUE(h.waitFor([&] { return reasons().empty(); }, 1000)) << reasons();
+    EXPECT_EQ(m.audio().alarmOwner(), id);
+    EXPECT_FALSE(m.systemAudioSilent());
+}
+
+// While an alert waits for its server, the server is looked for every
+// second, however long it has been missing, even where its socket cannot be
+// watched (a list of servers): the alarm sounds within three seconds of its
+// return.
+TEST(RingingServer, AnAlertWaitingForItsServerHearsItWithinThreeSecondsOfItsReturn) {
+    RingingHarness h(false);
+    const QString nobody = h.dir.filePath(QStringLiteral("niemand"));
+    h.connect("unix:" + QFile::encodeName(nobody).toStdString() + " " + h.server.address());
+    ASSERT_TRUE(waitUntil([&] { return h.pulse->outputState() == OutputState::noServer; }, 10000));
+    AppModel& m = h.makeWith(loopingTone());
+    h.ringNow();
+    ASSERT_TRUE(h.alert(0).subtitle.contains(kNoServerLine));
+    // Long enough for pauses that double to grow past three seconds.
+    h.waitFor([] { return false; }, 9000);
+    const SteadyClock::time_point back = SteadyClock::now();
+    if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
+    EXPECT_TRUE(h.waitFor([&] { return h.monitor.loudSince(back); }, 3000))
+        << "no sound " << msSince(back) << " ms after the server came";
+    EXPECT_TRUE(h.waitFor([&] { return !h.alert(0).subtitle.contains(kNoServerLine); }, 1000));
+    EXPECT_EQ(m.audio().alarmOwner(), h.alert(0).id);
+}
+
+// The desktop sees each stream as an alarm of ours, named after what rings.
+TEST(RingingServer, StreamsTellTheDesktopWhatRings) {
+    RingingHarness h;
+    if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
+    AppModel& m = h.makeWith(loopingTone());
+    h.ringNow();  // "Wecker 1"
+    m.previewSound(SoundSlot{SoundSlot::Kind::countdown, 1});
+    ASSERT_TRUE(h.waitFor([&] { return h.pulse->openPlaybacks() == 2; }, 3000));
+    // Each stream's block of the listing, by its name.
+    std::map<QString, QString> streams;
+    ASSERT_TRUE(h.waitFor(
+        [&] {
+            streams.clear();
+            const std::optional<QString> listing = h.server.pactlOutput({"list", "sink-inputs"});
+            if (!listing) return false;
+            for (const QString& block : listing->split(QStringLiteral("Sink Input #"), Qt::SkipEmptyParts)) {
+                const int at = block.indexOf(QStringLiteral("media.name = \""));
+                if (at >= 0) streams[block.mid(at + 14).section(QLatin1Char('"'), 0, 0)] = block;
+            }
+            return streams.size() == 2;
+        },
+        5000));
+    for (const QString& name : {QStringLiteral("Wecker 1"), QStringLiteral("Tontest Countdown 2")}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(streams.count(name));
+        const QString& block = streams[name];
+        for (const char* property :
+             {"media.role = \"alarm\"", "application.name = \"Corvane\"", "application.id = \"de.velmor.corvane\"",
+              "application.icon_name = \"de.velmor.corvane\""})
+            EXPECT_TRUE(block.contains(QString::fromLatin1(property))) << property << "\n" << block.toStdString();
+    }
+    m.previewSound(SoundSlot{SoundSlot::Kind::countdown, 1});  // stops the test
+    ASSERT_TRUE(m.countdownServices()[1].start(1));
+    h.advance(1.2);
+    ASSERT_EQ(m.alerts().size(), 2u);
+    EXPECT_TRUE(h.waitFor(
+        [&] {
+            const std::optional<QString> listing = h.server.pactlOutput({"list", "sink-inputs"});
+            return listing && listing->contains(QStringLiteral("media.name = \"Countdown 2\""));
+        },
+        5000));
+}
+
 // A stop during a hanging read of the file returns at once. The decoder
 // falls behind for a while (each read held 1.5 s): the output pads with
 // silence and never gives up, so the alarm is heard again as soon as the
@@ -248,12 +453,10 @@ TEST(RingingServer, ADecoderHeldBehindSoundsAgainOnceItCatchesUp) {
 // runs out, and the alert says why then.
 TEST(RingingServer, AFileCutWhileItRingsGivesWayToTheToneWithItsWarning) {
     RingingHarness h;
-    const QString file = h.dir.filePath(QStringLiteral("wecker.wav"));
-    ASSERT_TRUE(writeHum(file, 60));
+    const QString file = h.humFile();
     if (!h.startServer()) GTEST_SKIP() << "no PulseAudio server can run here";
-    AppModel& m = h.makeWith(ownFile(file));
-    h.ringNow();
-    ASSERT_TRUE(h.heardWithin(3000));
+    ASSERT_TRUE(h.ringsAndIsHeard(ownFile(file)));
+    AppModel& m = *h.model;
     {
         QFile f(file);
         ASSERT_TRUE(f.resize(44 + 48000 * 4 * 3));  // its first three seconds

@@ -737,7 +737,6 @@ TEST_F(AudioServiceTest, ASoundThatCannotStartSaysWhy) {
         if (!c.playerAccepts) {
             EXPECT_EQ(failureWhenCleared, c.failure) << "known before the owner is cleared";
         }
-        EXPECT_EQ(service->startRefused(AudioChannel::alarm), c.late);
         // The other channel keeps its own answer.
         EXPECT_FALSE(service->playFailure(AudioChannel::preview).has_value());
     }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -18,8 +21,10 @@
 #include <unicode/locid.h>
 
 #include "PulseServer.h"
+#include "SinkMonitor.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "platform/system/StreamingSoundPlayer.h"
 #include "settings/AlarmsPage.h"
 #include "settings/DirectoryServer.h"
 #include "settings/SettingsHarness.h"
@@ -195,20 +200,21 @@ TEST_F(PageFixture, ReliabilityCardFollowsMuteAndSleepPrevention) {
     EXPECT_TRUE(card->headline().startsWith("Wecker und Timer klingeln in jeder Ansicht"));
     EXPECT_TRUE(card->caption().startsWith("Bei aktivem Wecker verhindert"));
 
-    h.output.silent = true;
-    h.advance(5.01);  // the check at :55
+    // As the server tells it, not at a later check.
+    h.output.become(OutputState::muted);
+    QCoreApplication::processEvents();
     EXPECT_EQ(card->symbol(), "speaker.slash.fill");
     EXPECT_EQ(card->headline(), QString::fromUtf8("Achtung: Der Computer ist stummgeschaltet oder auf 0 % Lautstärke – "
                                                   "Wecker wären nicht zu hören!"));
-    h.output.silent = false;
-    h.advance(5.0);
+    h.output.become(OutputState::audible);
+    QCoreApplication::processEvents();
     EXPECT_EQ(card->symbol(), "checkmark.shield.fill");
 
     QTest::mouseClick(page->card(0)->enabledSwitch(), Qt::LeftButton);
     EXPECT_TRUE(card->caption().startsWith("Bei aktivem Wecker verhindert"));
     // The model takes the sleep prevention on its next second; the card
-    // shows it with the tick after that.
-    h.advance(2.0);
+    // shows it with the tick after that (the ticks fall at .005).
+    h.advance(2.01);
     EXPECT_TRUE(h.model->powerActivity());
     EXPECT_TRUE(card->caption().startsWith("Solange ein Wecker aktiv ist"));
     EXPECT_TRUE(card->caption().contains("zugeklapptem Laptop"));
@@ -232,43 +238,104 @@ bool showsWarningLine(ReliabilityCard* card, const QString& text) {
 }
 }  // namespace
 
-// No sound server or no output device: nothing would be heard, and the card
-// says so on its own line, not as a muted output.
+// No sound server, no output device, or a server that stopped answering:
+// nothing would be heard, and the card says which on a line of its own, not
+// as a muted output.
 TEST_F(PageFixture, ReliabilityCardWarnsWhenThereIsNoOutputAtAll) {
     make(ModelHarness::quietSettings());
     ReliabilityCard* card = page->reliabilityCard();
-    h.advance(0.01);  // the checks fall at :55.005, :00.005, ...
-    for (OutputState absent : {OutputState::noServer, OutputState::noDevice}) {
-        h.output.absent = absent;
-        h.advance(5.0);
+    const QString unanswered =
+        QString::fromUtf8("Achtung: Der Soundserver antwortet nicht – Wecker wären nicht zu hören!");
+    const struct {
+        OutputState absent;
+        QString line;
+    } cases[] = {{OutputState::noServer, kNoOutputLine},
+                 {OutputState::notAnswering, unanswered},
+                 {OutputState::noDevice, kNoOutputLine}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        h.output.become(c.absent);
+        QCoreApplication::processEvents();
         EXPECT_EQ(card->symbol(), "speaker.slash.fill");
-        EXPECT_EQ(card->headline(), kNoOutputLine);
-        EXPECT_TRUE(showsWarningLine(card, kNoOutputLine));
+        EXPECT_EQ(card->headline(), c.line);
+        EXPECT_TRUE(showsWarningLine(card, c.line));
     }
-    h.output.absent = OutputState::audible;
-    h.advance(5.0);
+    h.output.become(OutputState::audible);
+    QCoreApplication::processEvents();
     EXPECT_EQ(card->symbol(), "checkmark.shield.fill");
     EXPECT_TRUE(card->headline().startsWith("Wecker und Timer klingeln in jeder Ansicht"));
     EXPECT_FALSE(showsWarningLine(card, kNoOutputLine));
+    EXPECT_FALSE(showsWarningLine(card, unanswered));
 }
 
 // The same with a real sound server that starts only later: the card clears
-// at the check after it appears, without the program being restarted.
+// once it appears, without the program being restarted.
 TEST_F(PageFixture, ReliabilityCardClearsOnceARealServerAppears) {
     corvane::test::PulseServer server;
     pulse = std::make_unique<PulseAudio>(server.address());
     h.realOutput = pulse.get();
     make(ModelHarness::quietSettings());
     ReliabilityCard* card = page->reliabilityCard();
-    ASSERT_TRUE(waitUntil([&] { return pulse->outputState() == OutputState::noServer; }));
-    h.advance(5.01);
-    EXPECT_EQ(card->headline(), kNoOutputLine);
+    EXPECT_TRUE(waitUntil([&] { return card->headline() == kNoOutputLine; }));
 
     if (!server.start()) GTEST_SKIP() << "no PulseAudio server can run here";
-    ASSERT_TRUE(waitUntil([&] { return pulse->outputState() == OutputState::audible; }, 10000));
-    h.advance(5.0);
-    EXPECT_EQ(card->symbol(), "checkmark.shield.fill");
+    EXPECT_TRUE(waitUntil([&] { return card->symbol() == "checkmark.shield.fill"; }, 10000));
     EXPECT_TRUE(card->headline().startsWith("Wecker und Timer klingeln in jeder Ansicht"));
+}
+
+// A server that accepts and never answers (one frozen before the program
+// connects, as one hung at log-in is): within five seconds the card, the
+// ringing alert and "Testen" name it; its first answer clears them, and the
+// alarm sounds.
+TEST_F(PageFixture, AServerThatNeverAnswersIsNamedWithinFiveSecondsUntilItsFirstAnswer) {
+    corvane::test::PulseServer server;
+    corvane::test::SinkMonitor monitor;
+    if (!server.start()) GTEST_SKIP() << "no PulseAudio server can run here";
+    monitor.attach(server.address());
+    ASSERT_TRUE(waitUntil([&] { return monitor.recording(); }, 10000));
+    ::kill(pid_t(server.pid()), SIGSTOP);
+    struct Thaw {
+        qint64 pid;
+        ~Thaw() { ::kill(pid_t(pid), SIGCONT); }
+    } thaw{server.pid()};
+    pulse = std::make_unique<PulseAudio>(server.address());
+    h.realOutput = pulse.get();
+    h.realSounds = std::make_unique<StreamingSoundPlayerFactory>(
+        [p = pulse.get()] { return std::make_unique<PulseSoundOutput>(*p); });
+    AlarmSettings a;
+    a.isEnabled = true;
+    a.hour = 7;
+    a.minute = 0;
+    a.sound.source = SoundSource::builtIn;
+    a.sound.loop = true;
+    AppModel& m = make(settingsWith({{0, a}}));
+    ReliabilityCard* card = page->reliabilityCard();
+    SoundEditor* editor = page->card(1)->soundEditor();
+    QElapsedTimer since;
+    since.start();
+    h.advance(10.01);  // alarm 1 rings
+    ASSERT_EQ(m.alerts().size(), 1u);
+    editor->testButton()->click();
+    EXPECT_EQ(card->headline().left(6), QStringLiteral("Wecker")) << "nothing is known yet";
+
+    const QString alertLine = QStringLiteral("Ton kann nicht abgespielt werden: kein Soundserver erreichbar.");
+    const QString testLine = QStringLiteral("Audioausgabe nicht möglich: kein Soundserver erreichbar.");
+    const auto named = [&] {
+        return card->headline() == kNoOutputLine && m.alerts()[0].subtitle.contains(alertLine) &&
+               editor->previewProblem()->isVisible() && editor->previewProblem()->text() == testLine &&
+               editor->testButton()->text() == QStringLiteral("▶  Testen");
+    };
+    EXPECT_TRUE(waitUntil(named, 6000));
+    EXPECT_LT(since.elapsed(), 5600) << "ms until the card, the alert and the test said why";
+    EXPECT_TRUE(showsWarningLine(card, kNoOutputLine));
+
+    // Its first answer: the card clears, the alarm rings and is heard.
+    ::kill(pid_t(server.pid()), SIGCONT);
+    const auto answered = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitUntil([&] { return card->symbol() == "checkmark.shield.fill"; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return monitor.loudSince(answered); }, 3000)) << "the alarm does not sound";
+    EXPECT_TRUE(waitUntil([&] { return !m.alerts()[0].subtitle.contains(alertLine); }, 3000))
+        << m.alerts()[0].subtitle.toStdString();
 }
 
 TEST_F(PageFixture, CardTextsFollowTheMinuteNotEveryTick) {

@@ -327,6 +327,49 @@ TEST(SoundEditor, ATestThatCannotPlayShowsWhyUntilOnePlays) {
     EXPECT_FALSE(countdown->previewProblem()->isVisible());
 }
 
+// A test that plays to no one (the server stopped answering) stays a test
+// that runs, "■  Stopp", and says why under its editor until its sound is
+// heard; a warning shown before comes back then.
+TEST(SoundEditor, ATestThatPlaysToNoOneSaysSoUntilItIsHeard) {
+    EditorHarness h;
+    h.make();
+    SoundEditor* alarm = h.add(kAlarm0);
+    h.host.show();
+    // A file that turns out unreadable: the tone plays, with its warning.
+    const QString broken = h.dir.path() + QStringLiteral("/kaputt.mp3");
+    h.sounds->answerFile(broken, FakeSoundPlayerFactory::Answer::givesNothing(SoundFileFault::unreadable,
+                                                                               QStringLiteral("Ungültige Daten")));
+    h.editSound(kAlarm0, [&](SoundSettings& s) {
+        s.source = SoundSource::customFile;
+        s.customFilePath = broken;
+    });
+    h.settle();
+    alarm->testButton()->click();
+    h.settle();
+    const QString fellBack =
+        QStringLiteral("Audiodatei konnte nicht gelesen werden (Ungültige Daten) – Standardalarm wird verwendet.");
+    EXPECT_EQ(alarm->testButton()->text(), QStringLiteral("■  Stopp"));
+    EXPECT_EQ(alarm->previewProblem()->text(), fellBack);
+    FakeSoundPlayer* tone = h.sounds->last();
+    EXPECT_EQ(tone->title(), QStringLiteral("Tontest Wecker 1"));
+
+    tone->hear(Hearing::unheard, QStringLiteral("der Soundserver antwortet nicht"));
+    h.settle();
+    EXPECT_EQ(alarm->testButton()->text(), QStringLiteral("■  Stopp"));
+    EXPECT_TRUE(alarm->previewProblem()->isVisible());
+    EXPECT_EQ(alarm->previewProblem()->text(),
+              QStringLiteral("Audioausgabe nicht möglich: der Soundserver antwortet nicht."));
+    tone->hear(Hearing::pending);
+    h.settle();
+    EXPECT_EQ(alarm->previewProblem()->text(),
+              QStringLiteral("Audioausgabe nicht möglich: der Soundserver antwortet nicht."))
+        << "not heard yet";
+    tone->hear(Hearing::heard);
+    h.settle();
+    EXPECT_EQ(alarm->previewProblem()->text(), fellBack);
+    EXPECT_EQ(alarm->testButton()->text(), QStringLiteral("■  Stopp"));
+}
+
 // A file that cannot be taken over (a pipe, a file that cannot be read, one
 // gone meanwhile) says why under the file row, and only there; the next
 // good pick removes the line.

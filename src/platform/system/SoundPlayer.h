@@ -17,6 +17,10 @@ enum class SoundFileFault {
     unreadable,  // there, but no sound could be read from it
 };
 
+// Whether a sound that plays reaches a listener, as far as its output can
+// tell: not yet known, heard, or not (playFailure() says why).
+enum class Hearing { pending, heard, unheard };
+
 // One sound, ready to play. Everything the audio service decides on (loops,
 // volume, fades, the end, a file that gives nothing) comes from here, so the
 // service can be driven by a fake in tests and never depends on what an
@@ -39,12 +43,18 @@ public:
     // Moves the gain from where it is now to `target` over `seconds` of
     // playback, evenly per sample.
     virtual void fadeTo(float target, double seconds) = 0;
+    // What the desktop's mixers show for the sound while it plays, such as
+    // "Wecker 1"; before play().
+    virtual void setTitle(const QString& title) { (void)title; }
     // False when the sound cannot be played (e.g. no output device).
     virtual bool play() = 0;
     // Why the last play() returned false or was refused, or playing ended
-    // with an error, as German words that follow "Ton kann nicht abgespielt
-    // werden: "; empty when the output gave no reason.
+    // with an error, or the sound is not heard now, as German words that
+    // follow "Ton kann nicht abgespielt werden: "; empty when the output
+    // gave no reason.
     virtual QString playFailure() const { return {}; }
+    // A player whose output cannot tell counts as heard while it plays.
+    virtual Hearing hearing() const { return isPlaying() ? Hearing::heard : Hearing::pending; }
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
 
@@ -61,6 +71,8 @@ Q_SIGNALS:
     // a German sentence for an unreadable file. A file is looked at only
     // once play() has returned, since that may wait on the file system.
     void fileFailed(corvane::SoundFileFault fault, const QString& reason);
+    // hearing() changed while the sound plays.
+    void hearingChanged();
 };
 
 // A player, or a German description of why none could be made.

@@ -20,6 +20,8 @@ QString unheardReason(OutputState state) {
         return tr("kein Soundserver erreichbar");
     case OutputState::noDevice:
         return tr("kein Ausgabegerät vorhanden");
+    case OutputState::notAnswering:
+        return tr("der Soundserver antwortet nicht");
     case OutputState::audible:
     case OutputState::muted:
         break;
@@ -37,7 +39,7 @@ QString endReason(PlaybackEnd end) {
     case PlaybackEnd::noDevice:
         return unheardReason(OutputState::noDevice);
     case PlaybackEnd::timedOut:
-        return tr("der Soundserver antwortet nicht");
+        return unheardReason(OutputState::notAnswering);
     case PlaybackEnd::killed:
         return tr("der Soundserver hat die Wiedergabe beendet");
     case PlaybackEnd::refused:
@@ -71,6 +73,13 @@ struct PulseSoundOutput::Link final : PlaybackSource {
         QMetaObject::invokeMethod(
             owner, [o = owner, r = run, end] { o->ended(r, end); }, Qt::QueuedConnection);
     }
+
+    void hear(StreamHearing hearing) {
+        std::lock_guard lock(mutex);
+        if (!owner) return;
+        QMetaObject::invokeMethod(
+            owner, [o = owner, r = run, hearing] { o->heardAs(r, hearing); }, Qt::QueuedConnection);
+    }
 };
 
 PulseSoundOutput::PulseSoundOutput(PulseAudio& pulse, QObject* parent) : SoundOutput(parent), pulse_(pulse) {}
@@ -94,8 +103,15 @@ bool PulseSoundOutput::start(SoundFeed* feed) {
     link_->feed = feed->tap();
     link_->owner = this;
     link_->run = ++run_;
-    playback_ = pulse_.startPlayback({format_->sampleRate, format_->channels}, link_,
-                                     [link = link_](PlaybackEnd end) { link->report(end); });
+    hearing_ = Hearing::pending;
+    PlaybackRequest request;
+    request.sampleRate = format_->sampleRate;
+    request.channels = format_->channels;
+    request.name = title_;
+    request.source = link_;
+    request.ended = [link = link_](PlaybackEnd end) { link->report(end); };
+    request.hearing = [link = link_](StreamHearing hearing) { link->hear(hearing); };
+    playback_ = pulse_.startPlayback(std::move(request));
     return true;
 }
 
@@ -122,6 +138,27 @@ void PulseSoundOutput::ended(quint64 run, PlaybackEnd end) {
     Q_EMIT refused();
 }
 
+void PulseSoundOutput::heardAs(quint64 run, StreamHearing hearing) {
+    if (run != run_ || !link_) return;
+    switch (hearing) {
+    case StreamHearing::unknown:
+        hearing_ = Hearing::pending;
+        break;
+    case StreamHearing::heard:
+        hearing_ = Hearing::heard;
+        break;
+    case StreamHearing::notAnswering:
+        hearing_ = Hearing::unheard;
+        failure_ = unheardReason(OutputState::notAnswering);
+        break;
+    case StreamHearing::noDevice:
+        hearing_ = Hearing::unheard;
+        failure_ = unheardReason(OutputState::noDevice);
+        break;
+    }
+    Q_EMIT hearingChanged();
+}
+
 // --- the player -------------------------------------------------------------
 
 StreamingSoundPlayer::StreamingSoundPlayer(std::unique_ptr<SoundFeed> feed, std::unique_ptr<SoundOutput> output,
@@ -131,6 +168,9 @@ StreamingSoundPlayer::StreamingSoundPlayer(std::unique_ptr<SoundFeed> feed, std:
     connect(feed_, &SoundFeed::openFailed, this, &StreamingSoundPlayer::openFailed);
     connect(output_.get(), &SoundOutput::playedOut, this, &StreamingSoundPlayer::playedOut);
     connect(output_.get(), &SoundOutput::refused, this, &StreamingSoundPlayer::refusedLate);
+    connect(output_.get(), &SoundOutput::hearingChanged, this, [this] {
+        if (playing_) Q_EMIT hearingChanged();
+    });
 }
 
 StreamingSoundPlayer::~StreamingSoundPlayer() {
@@ -149,6 +189,14 @@ void StreamingSoundPlayer::fadeTo(float target, double seconds) {
 }
 
 bool StreamingSoundPlayer::isPlaying() const { return playing_; }
+
+void StreamingSoundPlayer::setTitle(const QString& title) { output_->setTitle(title); }
+
+Hearing StreamingSoundPlayer::hearing() const { return playing_ ? output_->hearing() : Hearing::pending; }
+
+QString StreamingSoundPlayer::playFailure() const {
+    return hearing() == Hearing::unheard ? output_->failure() : failure_;
+}
 
 bool StreamingSoundPlayer::play() {
     if (playing_) return true;

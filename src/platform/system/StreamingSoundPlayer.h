@@ -33,9 +33,13 @@ public:
     virtual bool start(SoundFeed* feed) = 0;
     virtual void stop() = 0;
     // Why the last format() or start() came to nothing, or the output gave
-    // up, as words that follow "Ton kann nicht abgespielt werden: "; empty
-    // when the output gave no reason.
+    // up, or what it plays is not heard now, as words that follow "Ton kann
+    // nicht abgespielt werden: "; empty when the output gave no reason.
     virtual QString failure() const { return {}; }
+    // What the desktop shows for the sound, for the starts that follow.
+    virtual void setTitle(const QString& title) { (void)title; }
+    // An output that cannot tell counts as heard.
+    virtual Hearing hearing() const { return Hearing::heard; }
 
 Q_SIGNALS:
     // The feed is exhausted and what it handed out has been heard.
@@ -43,6 +47,7 @@ Q_SIGNALS:
     // The output turned the sound down, or lost it, after start() had
     // returned.
     void refused();
+    void hearingChanged();
 };
 
 // A playback stream of our own on the sound server (PulseAudio, or
@@ -62,11 +67,14 @@ public:
     bool start(SoundFeed* feed) override;
     void stop() override;
     QString failure() const override { return failure_; }
+    void setTitle(const QString& title) override { title_ = title.toStdString(); }
+    Hearing hearing() const override { return hearing_; }
 
     struct Link;
 
 private:
     void ended(quint64 run, PlaybackEnd end);
+    void heardAs(quint64 run, StreamHearing hearing);
 
     PulseAudio& pulse_;
     std::optional<AudioStream::Format> format_;
@@ -74,6 +82,8 @@ private:
     quint64 playback_ = 0;
     quint64 run_ = 0;  // the current start; reports of earlier ones are dropped
     QString failure_;
+    std::string title_;
+    Hearing hearing_ = Hearing::pending;
 };
 
 // Plays a sound as it decodes. Loops, gain, the end and decoding faults are
@@ -92,10 +102,12 @@ public:
     void setVolume(float volume) override;
     float volume() const override;
     void fadeTo(float target, double seconds) override;
+    void setTitle(const QString& title) override;
     bool play() override;
-    QString playFailure() const override { return failure_; }
+    QString playFailure() const override;
     void stop() override;
     bool isPlaying() const override;
+    Hearing hearing() const override;
 
     // For tests and measurements.
     SoundFeed* feed() const { return feed_; }
