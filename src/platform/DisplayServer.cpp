@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QString>
 #include <QtGlobal>
 #include <QtGui/qguiapplication_platform.h>
@@ -9,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -183,7 +186,12 @@ bool runsOnXWayland() {
         if (!x11 || !x11->connection()) return false;
         static xcb_extension_t extension{"XWAYLAND", 0};
         const xcb_query_extension_reply_t* reply = xcb_get_extension_data(x11->connection(), &extension);
-        return reply && reply->present;
+        if (reply && reply->present) return true;
+        // XWayland before 23.1 announces nothing, but names its outputs so.
+        static const QRegularExpression outputName(QStringLiteral("^XWAYLAND[0-9]+$"));
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        return std::any_of(screens.begin(), screens.end(),
+                           [](const QScreen* s) { return outputName.match(s->name()).hasMatch(); });
     }();
     return xwayland;
 }

@@ -41,8 +41,9 @@ inline constexpr std::chrono::milliseconds kXServerAnswerWait{2000};
 bool windowPositionsKnown();
 
 // Whether the X server is one a Wayland compositor runs (it announces the
-// XWAYLAND extension). Its windows are the compositor's to move: a wlroots
-// compositor neither carries out nor answers a program's own moves there.
+// XWAYLAND extension, or before XWayland 23.1 names its outputs XWAYLAND0,
+// ...). Its windows are the compositor's to move: a wlroots compositor
+// neither carries out nor answers a program's own moves there.
 bool runsOnXWayland();
 
 namespace testing {

@@ -4,7 +4,8 @@
 // where window and pointer are when the request arrives. Each move it starts
 // is printed ("move WINDOW from X,Y ...") so a script can see who moved what.
 //
-//   widget_drag_window_manager [--refuse-moves | --ignore-moves]   (runs on $DISPLAY until killed)
+//   widget_drag_window_manager [--refuse-moves | --ignore-moves | --xwayland]
+//                              [--guard-focus]   (runs on $DISPLAY until killed)
 
 #include <xcb/xcb.h>
 
@@ -46,9 +47,19 @@ void place(const Move& move, int pointerX, int pointerY) {
 //   --ignore-moves   not carried out and not answered at all (no
 //                    ConfigureNotify, real or sent), as the XWayland of
 //                    wlroots compositors (sway) does.
+//   --xwayland       as --ignore-moves, and what else sway's XWayland does
+//                    with a drag: a move starts from where the pointer is
+//                    when the request arrives, whatever place the request
+//                    names, and when it ends the window under the pointer
+//                    gets the button's release (XWayland sends it once the
+//                    pointer is over one of its windows again). The program
+//                    learns it is under XWayland from the X server, which
+//                    this window manager cannot change: scripts preload the
+//                    tests' xwayland_announce library into it.
 // Sizes are always carried out.
 enum class Moves { carried, refused, ignored };
 Moves moves = Moves::carried;
+bool xwayland = false;
 
 using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>;
 
@@ -98,11 +109,41 @@ void configure(const xcb_configure_request_event_t* request) {
                    reinterpret_cast<const char*>(&notify));
 }
 
+// The release of the first button, as XWayland gives it back to the window
+// under the pointer after a move of the compositor's.
+void giveReleaseBack(xcb_window_t root, xcb_timestamp_t time) {
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+    if (!pointer || pointer->child == XCB_WINDOW_NONE) return;
+    const Geometry geometry = geometryOf(pointer->child);
+    if (!geometry) return;
+    xcb_button_release_event_t release{};
+    release.response_type = XCB_BUTTON_RELEASE;
+    release.detail = 1;
+    release.time = time;
+    release.root = root;
+    release.event = pointer->child;
+    release.root_x = pointer->root_x;
+    release.root_y = pointer->root_y;
+    release.event_x = int16_t(pointer->root_x - geometry->x);
+    release.event_y = int16_t(pointer->root_y - geometry->y);
+    release.state = XCB_BUTTON_MASK_1;
+    release.same_screen = 1;
+    xcb_send_event(connection, 0, pointer->child, XCB_EVENT_MASK_BUTTON_RELEASE,
+                   reinterpret_cast<const char*>(&release));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--refuse-moves") == 0) moves = Moves::refused;
-    if (argc > 1 && std::strcmp(argv[1], "--ignore-moves") == 0) moves = Moves::ignored;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--refuse-moves") == 0) moves = Moves::refused;
+        if (std::strcmp(argv[i], "--ignore-moves") == 0) moves = Moves::ignored;
+        if (std::strcmp(argv[i], "--xwayland") == 0) {
+            moves = Moves::ignored;
+            xwayland = true;
+        }
+    }
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -173,12 +214,16 @@ int main(int argc, char** argv) {
                     move.window = XCB_WINDOW_NONE;
                     break;
                 }
-                std::printf("move 0x%x from %d,%d with the pointer at %d,%d\n", unsigned(move.window), move.windowX,
-                            move.windowY, move.pointerX, move.pointerY);
-                std::fflush(stdout);
                 // The pointer may have gone on before the grab.
                 std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
                     xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+                if (xwayland && pointer) {
+                    move.pointerX = pointer->root_x;
+                    move.pointerY = pointer->root_y;
+                }
+                std::printf("move 0x%x from %d,%d with the pointer at %d,%d\n", unsigned(move.window), move.windowX,
+                            move.windowY, move.pointerX, move.pointerY);
+                std::fflush(stdout);
                 if (pointer) place(move, pointer->root_x, pointer->root_y);
                 break;
             }
@@ -193,6 +238,7 @@ int main(int argc, char** argv) {
                 place(move, release->root_x, release->root_y);
                 xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
                 move.window = XCB_WINDOW_NONE;
+                if (xwayland) giveReleaseBack(root, release->time);
                 break;
             }
             default:
