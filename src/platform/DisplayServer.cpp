@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <netdb.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -93,6 +94,23 @@ XServerAnswer askToConnect(int fd, Clock::time_point deadline) {
     return awaitEvents(fd, POLLIN, deadline) ? XServerAnswer::answers : XServerAnswer::silent;
 }
 
+// The answer of a server at `address`; nothing when none takes the
+// connection there.
+std::optional<XServerAnswer> probeAt(int family, int type, int protocol, const sockaddr* address, socklen_t length,
+                                     Clock::time_point deadline) {
+    const Socket socket(::socket(family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol));
+    if (socket.fd() < 0) return std::nullopt;
+    switch (connectBy(socket.fd(), address, length, deadline)) {
+        case Reached::yes:
+            return askToConnect(socket.fd(), deadline);
+        case Reached::late:
+            return XServerAnswer::silent;
+        case Reached::no:
+            break;
+    }
+    return std::nullopt;
+}
+
 XServerAnswer probeLocal(int number, Clock::time_point deadline) {
     const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
     // The abstract name first, then the file, as xcb tries them.
@@ -102,16 +120,9 @@ XServerAnswer probeLocal(int number, Clock::time_point deadline) {
         const std::size_t offset = abstract ? 1 : 0;
         std::memcpy(address.sun_path + offset, path.constData(), std::size_t(path.size()));
         const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + std::size_t(path.size()));
-        const Socket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (socket.fd() < 0) return XServerAnswer::unreachable;
-        switch (connectBy(socket.fd(), reinterpret_cast<const sockaddr*>(&address), length, deadline)) {
-            case Reached::yes:
-                return askToConnect(socket.fd(), deadline);
-            case Reached::late:
-                return XServerAnswer::silent;
-            case Reached::no:
-                break;
-        }
+        if (const std::optional<XServerAnswer> answer =
+                probeAt(AF_UNIX, SOCK_STREAM, 0, reinterpret_cast<const sockaddr*>(&address), length, deadline))
+            return *answer;
     }
     return XServerAnswer::unreachable;
 }
@@ -125,16 +136,9 @@ XServerAnswer probeTcp(const char* host, int number, Clock::time_point deadline)
         return XServerAnswer::unreachable;
     const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
     for (const addrinfo* a = found; a; a = a->ai_next) {
-        const Socket socket(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
-        if (socket.fd() < 0) continue;
-        switch (connectBy(socket.fd(), a->ai_addr, a->ai_addrlen, deadline)) {
-            case Reached::yes:
-                return askToConnect(socket.fd(), deadline);
-            case Reached::late:
-                return XServerAnswer::silent;
-            case Reached::no:
-                break;
-        }
+        if (const std::optional<XServerAnswer> answer =
+                probeAt(a->ai_family, a->ai_socktype, a->ai_protocol, a->ai_addr, a->ai_addrlen, deadline))
+            return *answer;
     }
     return XServerAnswer::unreachable;
 }

@@ -89,6 +89,18 @@ TEST(ClockWindow, FullScreenRoundTripIsReportedOnceEachWay) {
     }
 }
 
+namespace {
+// Shown at 300, 200, with content that takes no presses itself, as the
+// clock screen's free spots.
+void showAt300x200(ClockWindow& w) {
+    w.setContent(new QWidget);
+    w.move(300, 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::waitUntil([&] { return w.pos() == QPoint(300, 200); }, 2000));
+}
+}  // namespace
+
 // A drag on the background keeps the point grabbed under the pointer for the
 // whole drag, the way to the drag threshold included, and the window reports
 // each move (the saved frame follows them); a click that wobbles a little
@@ -97,12 +109,7 @@ TEST(ClockWindow, DragOnTheBackgroundKeepsTheGrabbedPointUnderThePointer) {
     for (const auto& c : test::kDragCases) {
         SCOPED_TRACE(c.what);
         ClockWindow w;
-        // Content that takes no presses itself, as the clock screen's free spots.
-        w.setContent(new QWidget);
-        w.move(300, 200);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(test::waitUntil([&] { return w.pos() == QPoint(300, 200); }, 2000));
+        ASSERT_NO_FATAL_FAILURE(showAt300x200(w));
         QSignalSpy moved(&w, &ClockWindow::moved);
         const QPoint grabbed(400, 300);
         const QPoint from = w.pos() + grabbed;
@@ -224,11 +231,7 @@ TEST(WindowDrag, WhereTheWindowSystemPlacesWindowsItTakesThePressItself) {
         SCOPED_TRACE(c.what);
         test::ScopedWindowSystem windowSystem(c);
         ClockWindow w;
-        w.setContent(new QWidget);
-        w.move(300, 200);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(test::waitUntil([&] { return w.pos() == QPoint(300, 200); }, 2000));
+        ASSERT_NO_FATAL_FAILURE(showAt300x200(w));
         WindowSystemMoves system;
         for (const test::DragOutcome& drag : test::dragTwice(&w, system, QPoint(400, 300), QPoint(60, 30))) {
             EXPECT_EQ(drag.askedAtPress, c.takesPress ? QList<Qt::Edges>{Qt::Edges()} : QList<Qt::Edges>{});
