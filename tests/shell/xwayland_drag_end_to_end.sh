@@ -6,12 +6,14 @@
 # its clock, its map screen, and the widget. Each goes exactly as far as the
 # pointer, whether the drag is over at once or slow, and that place is what
 # is stored. A tap on the map still pins a city's card.
-#   xwayland_drag_end_to_end.sh CORVANE TICKORA_WIDGET WINDOW_MANAGER XWAYLAND_ANNOUNCE
+#   xwayland_drag_end_to_end.sh CORVANE TICKORA_WIDGET WINDOW_MANAGER XWAYLAND_ANNOUNCE [PROBE SHOTS]
 set -euo pipefail
 corvane=$1
 widget=$2
 wm=$3
 announce=$4
+probe=${5:-}
+shots=${6:-}
 source "$(dirname "$0")/../e2e_lib.sh"
 e2e_setup 1280x800
 [[ -f "$announce" ]] || e2e_fail "no library to announce XWayland: '$announce'"
@@ -130,6 +132,10 @@ JSON
             sleep 1.5
             at "$wid" "$want" || e2e_fail "$row: the tap moved the window to $(e2e_position "$wid")"
             [[ $(cards_gone) == "$gone" ]] || e2e_fail "$row: a tap on Honolulu pinned no card"
+            if [[ -n "$shots" ]]; then
+                mkdir -p "$shots"
+                e2e_x "$probe" "$wid" "$shots/xwayland-map-pinned.png" || true
+            fi
             echo "$row: a tap on Honolulu pinned its card"
         fi
         e2e_stop "$pid" "$E2E_LOG"
