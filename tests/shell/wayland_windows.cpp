@@ -18,15 +18,27 @@ using namespace corvane::testing;
 namespace {
 
 // Whether the compositor shows the window: one it hides (minimised) stops
-// answering its frames, and Qt then counts it as not exposed. The window
-// draws anew meanwhile so that there are frames to answer.
-bool shownWithin(QWidget& window, bool shown, int ms) {
+// answering its frames, and Qt then counts it as not exposed. The window's
+// content (which covers the whole window) draws anew meanwhile so that
+// there are frames to answer.
+bool shownWithin(ClockWindow& window, bool shown, int ms) {
     return test::waitUntil(
         [&] {
-            window.update();
+            window.content()->update();
             return window.windowHandle() && window.windowHandle()->isExposed() == shown;
         },
         ms);
+}
+
+// Shown, and for long enough that the compositor has answered its frames:
+// put into the dock before the compositor has even shown it, a window is
+// shown all the same (as it would be for a user who could click that fast).
+bool shownSteadily(ClockWindow& window) {
+    for (int tries = 0; tries < 50; ++tries) {
+        if (!shownWithin(window, true, 5000)) return false;
+        if (!shownWithin(window, false, 400)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -40,7 +52,7 @@ TEST(NativeWayland, AClockWindowInTheDockComesBackForASecondStartAndForAnAlarm) 
     DelegateHarness d;
     AppSettings s = ModelHarness::quietSettings();
     d.start(s);
-    ASSERT_TRUE(shownWithin(d.window(), true, 5000));
+    ASSERT_TRUE(shownSteadily(d.window()));
 
     SingleInstance first(runtime.filePath(QStringLiteral("instance")));
     ASSERT_TRUE(first.claim());
@@ -48,6 +60,7 @@ TEST(NativeWayland, AClockWindowInTheDockComesBackForASecondStartAndForAnAlarm) 
                      [&](const LaunchToken& launch) { d.delegate->showClockFor(launch); });
     for (const char* how : {"second start", "alarm"}) {
         SCOPED_TRACE(how);
+        ASSERT_TRUE(shownSteadily(d.window()));
         d.delegate->minimizeToDock();
         ASSERT_TRUE(shownWithin(d.window(), false, 5000)) << "the compositor still shows the window";
         if (std::string(how) == "second start") {
