@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <functional>
+#include <vector>
+
+#include "platform/DisplayServer.h"
+#include "platform/WindowDrag.h"
 
 namespace corvane::test {
 
@@ -35,5 +45,73 @@ inline constexpr DragCase kDragCases[] = {
     {"slowly, a pixel at a time", QPoint(30, -20), 50, QPoint(30, -20)},
     {"a click that wobbles", QPoint(2, 1), 3, QPoint(0, 0)},
 };
+
+// Stands in for the window system's move and resize: records what it was
+// asked to take over, and carries out `moves` (if set) on the window it was
+// asked to move, as the window system's own move would.
+struct WindowSystemMoves {
+    QList<Qt::Edges> asked;
+    std::function<void(QWindow*)> moves;
+    corvane::testing::ScopedWindowSystemMoves scope{[this](QWindow* window, Qt::Edges e) {
+        asked << e;
+        if (moves && !e) moves(window);
+        return true;
+    }};
+};
+
+// The window systems a drag meets, and whether the window system takes the
+// press itself: where it places the windows (native Wayland, the XWayland
+// of a Wayland compositor) the drag is its before the pointer has gone
+// anywhere; under X11 the window follows the pointer itself.
+struct WindowSystemCase {
+    const char* what;
+    bool positionsKnown;
+    bool xwayland;
+    bool takesPress;
+};
+inline constexpr WindowSystemCase kWindowSystemCases[] = {
+    {"X11", true, false, false},
+    {"XWayland", true, true, true},
+    {"native Wayland", false, false, true},
+};
+
+// Sets up the window system of `c` while it lives.
+struct ScopedWindowSystem {
+    corvane::testing::ScopedWindowPositionsKnown positions;
+    corvane::testing::ScopedXWayland xwayland;
+    explicit ScopedWindowSystem(const WindowSystemCase& c) : positions(c.positionsKnown), xwayland(c.xwayland) {}
+};
+
+// What became of one drag: what the window system was asked to take over
+// by the time the button was pressed, and how far the program itself moved
+// the window with the pointer.
+struct DragOutcome {
+    QList<Qt::Edges> askedAtPress;
+    QPoint movedByProgram;
+};
+
+// Drags `window` twice by `by`, from `grabbed` (in the window), as the
+// window system reports it to the window, for WindowSystemMoves `system`.
+inline std::vector<DragOutcome> dragTwice(QWidget* window, WindowSystemMoves& system, QPoint grabbed, QPoint by) {
+    QWindow* handle = window->windowHandle();
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(global - window->pos()), QPointF(global), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    std::vector<DragOutcome> outcomes;
+    for (int drag = 0; drag < 2; ++drag) {
+        system.asked.clear();
+        const QPoint start = window->pos();
+        const QPoint from = start + grabbed;
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        DragOutcome outcome{system.asked, {}};
+        send(QEvent::MouseMove, from + by, Qt::NoButton, Qt::LeftButton);
+        outcome.movedByProgram = window->pos() - start;
+        send(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        outcomes.push_back(outcome);
+    }
+    return outcomes;
+}
 
 }  // namespace corvane::test

@@ -32,7 +32,8 @@ bool handPressToWindowSystem(QWindow* window, Qt::Edges edges, QPointF global) {
     return true;
 }
 
-WindowDrag::WindowDrag(std::function<void(QPoint)> moveWindow) : moveWindow_(std::move(moveWindow)) {
+WindowDrag::WindowDrag(std::function<void(QPoint)> moveWindow, Press press)
+    : moveWindow_(std::move(moveWindow)), pressKind_(press) {
     verdict_.setSingleShot(true);
     verdict_.setInterval(kMoveVerdictMs);
     QObject::connect(&verdict_, &QTimer::timeout, [this] { judge(); });
@@ -40,28 +41,56 @@ WindowDrag::WindowDrag(std::function<void(QPoint)> moveWindow) : moveWindow_(std
 
 WindowDrag::~WindowDrag() = default;
 
-bool WindowDrag::press(const QMouseEvent& event, QPoint windowPos) {
+bool WindowDrag::press(const QMouseEvent& event, QPoint windowPos, QWindow* window) {
     if (event.button() != Qt::LeftButton) return false;
     state_ = State::pressed;
     pressGlobal_ = event.globalPosition().toPoint();
     pressWindow_ = windowPos;
+    if (!window || (window->windowStates() & Qt::WindowFullScreen)) return true;
+    // A compositor's XWayland gives the release back once the pointer is
+    // over one of its windows again, so there even a click survives the
+    // window system taking the press; on native Wayland it would be lost.
+    const bool atPress = runsOnXWayland() || (!windowPositionsKnown() && pressKind_ == Press::dragOnly);
+    if (atPress) handOverAtPress(window, event.globalPosition());
     return true;
+}
+
+void WindowDrag::handOverAtPress(QWindow* window, QPointF global) {
+    watch(window);
+    placeAtPress_ = reports_->position();
+    const bool taken = runsOnXWayland() ? startSystemMoveOrResize(window, {})
+                                        : handPressToWindowSystem(window, {}, global);
+    // Not taken: the window follows the pointer itself, as under X11.
+    if (taken) state_ = State::takenAtPress;
 }
 
 void WindowDrag::watch(QWindow* window) {
     if (window == window_) return;
     window_ = window;
     verdict_.stop();
-    moves_ = Moves::unknown;
     reports_ = std::make_unique<ReportedPlace>(window);
     QObject::connect(reports_.get(), &ReportedPlace::reported, [this](QPoint at) {
         // Any place but the one the window had: the window system carries
         // out the program's moves.
         if (verdict_.isActive() && at != verdictFrom_) {
             verdict_.stop();
-            moves_ = Moves::honoured;
+            setMoves(Moves::honoured);
         }
     });
+}
+
+namespace {
+// Every drag of a window (its background, its map) learns from the first.
+constexpr char kMovesProperty[] = "_corvane_own_moves";
+}  // namespace
+
+WindowDrag::Moves WindowDrag::moves() const {
+    if (!window_) return Moves::unknown;
+    return Moves(window_->property(kMovesProperty).toInt());
+}
+
+void WindowDrag::setMoves(Moves moves) {
+    if (window_) window_->setProperty(kMovesProperty, int(moves));
 }
 
 bool WindowDrag::handOver(QPointF global) {
@@ -78,7 +107,7 @@ void WindowDrag::follow(const QMouseEvent& event, QWindow* window) {
         state_ = State::idle;
         return;
     }
-    if (state_ == State::handedOver || state_ == State::stuck) return;
+    if (state_ == State::takenAtPress || state_ == State::handedOver || state_ == State::stuck) return;
     const QPoint delta = event.globalPosition().toPoint() - pressGlobal_;
     if (state_ == State::pressed) {
         // Only a real drag moves the window, so a click that wobbles a
@@ -91,12 +120,12 @@ void WindowDrag::follow(const QMouseEvent& event, QWindow* window) {
     lastGlobal_ = event.globalPosition();
     if (!windowPositionsKnown()) {
         if (handOver(lastGlobal_)) return;
-    } else if (moves_ == Moves::ignored) {
+    } else if (moves() == Moves::ignored) {
         // Moving it here would only make the widget believe in a place the
         // window never gets.
         if (!handOver(lastGlobal_)) state_ = State::stuck;
         return;
-    } else if (moves_ == Moves::unknown && !verdict_.isActive()) {
+    } else if (moves() == Moves::unknown && !verdict_.isActive()) {
         verdictFrom_ = pressWindow_;
         verdict_.start();
     }
@@ -108,14 +137,19 @@ void WindowDrag::judge() {
     // program's moves. The widget goes back to where the window still
     // stands, so what opens from it (a menu at the pointer) opens there,
     // and the window system moves it from now on.
-    moves_ = Moves::ignored;
+    setMoves(Moves::ignored);
     moveWindow_(verdictFrom_);
     if (state_ == State::dragging && !handOver(lastGlobal_)) state_ = State::stuck;
 }
 
 bool WindowDrag::release(const QMouseEvent& event) {
     if (event.button() != Qt::LeftButton) return false;
-    const bool click = state_ == State::pressed;
+    bool click = state_ == State::pressed;
+    if (state_ == State::takenAtPress && pressKind_ == Press::mayBeClick) {
+        const int wobble = (event.globalPosition().toPoint() - pressGlobal_).manhattanLength();
+        click = wobble < QGuiApplication::styleHints()->startDragDistance() && reports_ &&
+                reports_->position() == placeAtPress_;
+    }
     state_ = State::idle;
     return click;
 }

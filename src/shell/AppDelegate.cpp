@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "appmodel/AlarmSummary.h"
+#include "platform/DisplayServer.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
 #include "shell/ClockWindow.h"
@@ -112,7 +113,7 @@ void AppDelegate::connectModel() {
     connect(menu_.get(), &MainMenu::aboutRequested, this, &AppDelegate::showAbout);
     connect(menu_.get(), &MainMenu::toggleSettingsRequested, this, [this] { model_->openSettings(); });
     connect(menu_.get(), &MainMenu::hideRequested, this, [this] {
-        window_->showMinimized();
+        minimizeClockWindow();
         if (settingsWindow_ && settingsWindow_->isVisible()) settingsWindow_->showMinimized();
     });
     connect(menu_.get(), &MainMenu::quitRequested, this, &AppDelegate::requestQuit);
@@ -130,6 +131,10 @@ void AppDelegate::connectModel() {
 
 void AppDelegate::connectWindow() {
     ClockWindow* w = window_;
+    // Active again (the user took it out of the dock): no longer minimised.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus && window_ && focus == window_->windowHandle()) minimizedUnseen_ = false;
+    });
     connect(w, &ClockWindow::closeRequested, this, &AppDelegate::minimizeToDock);
     connect(w, &ClockWindow::minimizeRequested, this, &AppDelegate::minimizeToDock);
     connect(w, &ClockWindow::fullScreenToggleRequested, this, &AppDelegate::toggleClockFullScreen);
@@ -166,18 +171,26 @@ void AppDelegate::connectWindow() {
         applyWindowAppearance();
         if (minimizeAfterFullScreen_) {
             minimizeAfterFullScreen_ = false;
-            QTimer::singleShot(0, window_, [this] { window_->showMinimized(); });
+            QTimer::singleShot(0, window_, [this] { minimizeClockWindow(); });
         }
         saveWindowFrame();
     });
 }
 
-void AppDelegate::showClock() {
+void AppDelegate::showClock() { showClockFor({}); }
+
+void AppDelegate::showClockFor(const LaunchToken& launch) {
     if (!window_) return;
     if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    if (minimizedUnseen_) {
+        // Wayland gives a program no way to take its window back out of the
+        // dock: shown anew, it is there again.
+        minimizedUnseen_ = false;
+        window_->hide();
+    }
     window_->show();
     window_->raise();
-    window_->activateWindow();
+    bringToFront(window_->windowHandle(), launch);
 }
 
 void AppDelegate::minimizeToDock() {
@@ -187,7 +200,14 @@ void AppDelegate::minimizeToDock() {
         window_->toggleFullScreen();
         return;
     }
+    minimizeClockWindow();
+}
+
+void AppDelegate::minimizeClockWindow() {
     window_->showMinimized();
+    // Native Wayland (where no places are known either) never reports the
+    // window minimised, nor restored.
+    if (!windowPositionsKnown()) minimizedUnseen_ = true;
 }
 
 void AppDelegate::toggleClockFullScreen() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "appmodel/AppModel.h"
+#include "platform/LaunchToken.h"
 #include "shell/QuitGuard.h"
 
 class QWidget;
@@ -41,7 +42,10 @@ public:
 
     void showAbout();
 
+    // De-minimises the clock window and brings it to the front ...
     void showClock();
+    // ... for a second start that asked for it with its launch's token.
+    void showClockFor(const LaunchToken& launch);
     void minimizeToDock();
     void toggleClockFullScreen();
     void showSettingsWindow();
@@ -63,6 +67,7 @@ public:
 private:
     void connectModel();
     void connectWindow();
+    void minimizeClockWindow();
     void placeSettingsWindow();
     void storeFrame(QSize size, std::optional<QPoint> place);
 
@@ -77,6 +82,9 @@ private:
     QuitPrompt quitPrompt_;
     bool adjustingFrame_ = false;
     bool minimizeAfterFullScreen_ = false;
+    // Minimised by us where the window system never says so (native
+    // Wayland), and not active since.
+    bool minimizedUnseen_ = false;
     bool fullScreenActive_ = false;
     // The frame from before full screen, kept until the window shows a
     // geometry other than `leftFullScreenGeometry_` (the one it had when

@@ -309,7 +309,7 @@ void ClockWindow::paintEvent(QPaintEvent* event) {
 
 void ClockWindow::mousePressEvent(QMouseEvent* event) {
     // Presses that no child took land here: the background.
-    drag_.press(*event, pos());
+    drag_.press(*event, pos(), windowHandle());
     event->accept();
 }
 

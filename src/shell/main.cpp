@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "platform/DisplayServer.h"
+#include "platform/LaunchToken.h"
 #include "platform/Paths.h"
 #include "platform/QtTranslation.h"
 #include "platform/TerminationSignals.h"
@@ -11,6 +12,9 @@
 #include "worldmap/WorldMapView.h"
 
 int main(int argc, char** argv) {
+    // Before the application object: Qt's X11 platform takes the start-up id
+    // out of the environment.
+    const corvane::LaunchToken launch = corvane::LaunchToken::fromEnvironment();
     corvane::preferX11();
     corvane::sendFramesWithoutSharedMemory();
     QApplication app(argc, argv);
@@ -24,7 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     corvane::SingleInstance instance;
-    if (!instance.claim()) return 0;  // the running Corvane came to the front
+    if (!instance.claim(launch)) return 0;  // the running Corvane came to the front
 
     corvane::viewFactories().settingsRoot = [](corvane::AppModel& model, QWidget* parent) -> QWidget* {
         return new corvane::SettingsRoot(model, parent);
@@ -47,7 +51,7 @@ int main(int argc, char** argv) {
     QObject::connect(&signals, &corvane::TerminationSignals::terminationRequested, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.shutdown(); });
     QObject::connect(&instance, &corvane::SingleInstance::activationRequested, &delegate,
-                     [&delegate] { delegate.showClock(); });
+                     [&delegate](const corvane::LaunchToken& launch) { delegate.showClockFor(launch); });
 
     delegate.setUp();
     app.exec();

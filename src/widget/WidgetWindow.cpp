@@ -200,7 +200,7 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void WidgetWindow::mousePressEvent(QMouseEvent* event) {
-    if (!drag_.press(*event, pos())) QWidget::mousePressEvent(event);
+    if (!drag_.press(*event, pos(), windowHandle())) QWidget::mousePressEvent(event);
 }
 
 void WidgetWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -81,7 +81,7 @@ WorldMapView::WorldMapView(AppModel& model, MapHoverState::Schedule schedule, QW
           // is dropped with it.
           QTimer::singleShot(msecs, this, std::move(job));
       })),
-      drag_([this](QPoint at) { window()->move(at); }) {
+      drag_([this](QPoint at) { window()->move(at); }, WindowDrag::Press::mayBeClick) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -497,7 +497,8 @@ void WorldMapView::pointerAt(QPointF at) {
 }
 
 void WorldMapView::mousePressEvent(QMouseEvent* event) {
-    if (!drag_.press(*event, window()->pos())) return QWidget::mousePressEvent(event);
+    if (!drag_.press(*event, window()->pos(), dragMovesWindow_ ? window()->windowHandle() : nullptr))
+        return QWidget::mousePressEvent(event);
     event->accept();
 }
 

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,10 +22,19 @@
 #include <unistd.h>
 
 #include "LogCapture.h"
+#include "TestWait.h"
 #include "platform/system/SingleInstance.h"
+
+namespace corvane {
+// Readable in a failure.
+void PrintTo(const LaunchToken& launch, std::ostream* out) {
+    *out << "{\"" << launch.activationToken.toStdString() << "\", \"" << launch.startupId.toStdString() << "\"}";
+}
+}  // namespace corvane
 
 using namespace corvane;
 using corvane::test::LogCapture;
+namespace test = corvane::test;
 
 namespace {
 
@@ -247,4 +263,166 @@ TEST_F(SingleInstanceTest, AFallbackFolderTakenByAnotherUserIsNotUsed) {
     EXPECT_EQ(SingleInstance::defaultPath(), QString());
     SingleInstance instance;
     EXPECT_TRUE(instance.claim(200)) << "runs on its own rather than handing over to the stranger";
+}
+
+namespace {
+
+// Activations that reached `instance`, in order.
+struct Activations {
+    QList<LaunchToken> seen;
+    explicit Activations(SingleInstance& instance) {
+        QObject::connect(&instance, &SingleInstance::activationRequested,
+                         [this](const LaunchToken& launch) { seen << launch; });
+    }
+    bool waitFor(qsizetype count, int ms = 2000) {
+        return test::waitUntil([&] { return seen.size() >= count; }, ms);
+    }
+};
+
+}  // namespace
+
+// A second start hands its launch's token on, so the window system lets the
+// running window come forward; what no desktop would hand out is left out.
+TEST_F(SingleInstanceTest, ASecondStartPassesItsLaunchTokenOn) {
+    const QByteArray tooLong(LaunchToken::kMaxLength + 1, 'a');
+    const struct {
+        const char* what;
+        LaunchToken sent;
+        LaunchToken received;
+    } cases[] = {
+        {"no token", {}, {}},
+        {"Wayland's token", {"3f7a9c", {}}, {"3f7a9c", {}}},
+        {"an X startup id", {{}, "xfce4-panel/|usr|bin|corvane/1234-0-host_TIME812345"},
+         {{}, "xfce4-panel/|usr|bin|corvane/1234-0-host_TIME812345"}},
+        {"both", {"gnome-shell/Corvane/2-1_TIME99", "gnome-shell/Corvane/2-1_TIME99"},
+         {"gnome-shell/Corvane/2-1_TIME99", "gnome-shell/Corvane/2-1_TIME99"}},
+        {"a blank inside, a line break, far too long", {"a b", "x\nactivate"}, {}},
+        {"one part too long", {tooLong, "fine_TIME1"}, {{}, "fine_TIME1"}},
+    };
+    SingleInstance first;
+    ASSERT_TRUE(first.claim());
+    Activations activations(first);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        activations.seen.clear();
+        SingleInstance second;
+        EXPECT_FALSE(second.claim(c.sent));
+        ASSERT_TRUE(activations.waitFor(1));
+        QTest::qWait(50);
+        ASSERT_EQ(activations.seen.size(), 1);
+        EXPECT_EQ(activations.seen[0], c.received);
+    }
+}
+
+// Either side may be an earlier version: its "activate" alone still brings
+// the window forward, and one that reads any message holding "activate"
+// takes the new message too.
+TEST_F(SingleInstanceTest, EarlierVersionsOnEitherSideStillActivate) {
+    {
+        SingleInstance first;
+        ASSERT_TRUE(first.claim());
+        Activations activations(first);
+        QLocalSocket earlier;
+        earlier.connectToServer(SingleInstance::defaultPath());
+        ASSERT_TRUE(earlier.waitForConnected(1000));
+        earlier.write("activate\n");
+        ASSERT_TRUE(earlier.waitForBytesWritten(1000));
+        earlier.disconnectFromServer();
+        ASSERT_TRUE(activations.waitFor(1));
+        EXPECT_EQ(activations.seen[0], LaunchToken{});
+    }
+    QLocalServer earlier;
+    earlier.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(earlier.listen(SingleInstance::defaultPath()));
+    int activated = 0;
+    QObject::connect(&earlier, &QLocalServer::newConnection, [&] {
+        QLocalSocket* client = earlier.nextPendingConnection();
+        QObject::connect(client, &QLocalSocket::readyRead, [&, client] {
+            if (client->readAll().contains("activate")) ++activated;
+            client->disconnectFromServer();
+        });
+    });
+    SingleInstance second;
+    EXPECT_FALSE(second.claim(LaunchToken{"3f7a9c", "host_TIME5"}));
+    EXPECT_TRUE(test::waitUntil([&] { return activated == 1; }, 2000));
+}
+
+// The socket is the user's alone, yet whatever arrives on it, garbled or
+// hostile, costs the running instance a bounded wait and a few bytes: it
+// never crashes, never hangs, asks for nothing it was not asked, and a
+// real second start meanwhile comes through at once.
+TEST_F(SingleInstanceTest, GarbledOrHostileMessagesNeitherHangNorActivate) {
+    SingleInstance first;
+    ASSERT_TRUE(first.claim());
+    Activations activations(first);
+    const QByteArray flood(1 << 20, 'x');
+    const QByteArray nul("activ\0ate\n\n", 11);
+    const struct {
+        const char* what;
+        QByteArray sent;
+        bool hangUp;
+    } cases[] = {
+        {"says nothing and stays", {}, false},
+        {"garbage, then an empty line", "GET / HTTP/1.1\r\n\r\n\n\n", false},
+        {"a flood without an end", flood, false},
+        {"a flood, then hangs up", flood, true},
+        {"activate, but never ends the message", "activate\nxdg-activation-token abc\n", false},
+        {"a NUL in the first line", nul, true},
+        {"activate after other lines", "hello\nactivate\n\n", true},
+        {"an endless token line", "activate\nxdg-activation-token " + flood, false},
+    };
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    const auto connectClient = [&] {
+        auto client = std::make_unique<QLocalSocket>();
+        client->connectToServer(SingleInstance::defaultPath());
+        EXPECT_TRUE(client->waitForConnected(1000));
+        QApplication::processEvents();  // the instance takes it
+        clients.push_back(std::move(client));
+        return clients.back().get();
+    };
+    const auto allGone = [&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](const auto& c) { return c->state() == QLocalSocket::UnconnectedState; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLocalSocket* client = connectClient();
+        client->write(c.sent);
+        client->flush();
+        if (c.hangUp) {
+            client->waitForBytesWritten(1000);
+            client->disconnectFromServer();
+        }
+    }
+    // Twenty more that connect and wait: still fewer than are let wait.
+    for (int i = 0; i < 20; ++i) connectClient();
+    QElapsedTimer took;
+    took.start();
+    {
+        SingleInstance second;
+        EXPECT_FALSE(second.claim(LaunchToken{"real", {}}));
+    }
+    ASSERT_TRUE(activations.waitFor(1, 1500));
+    EXPECT_LT(took.elapsed(), 1500);
+    EXPECT_EQ(activations.seen[0], (LaunchToken{"real", {}}));
+    // Each of them is dropped once its time is up, and none activated.
+    EXPECT_TRUE(test::waitUntil(allGone, SingleInstance::kMessageWaitMs + 2000));
+
+    // Hundreds at once: those beyond the ones let wait are dropped at once,
+    // and once the rest have had their time a second start comes through.
+    clients.clear();
+    for (int i = 0; i < 300; ++i) connectClient();
+    QTest::qWait(200);
+    const auto open = std::count_if(clients.begin(), clients.end(),
+                                    [](const auto& c) { return c->state() != QLocalSocket::UnconnectedState; });
+    EXPECT_LE(open, SingleInstance::kMaxWaiting);
+    EXPECT_TRUE(test::waitUntil(allGone, SingleInstance::kMessageWaitMs + 2000));
+    {
+        SingleInstance second;
+        EXPECT_FALSE(second.claim(LaunchToken{{}, "again_TIME7"}));
+    }
+    ASSERT_TRUE(activations.waitFor(2, 1500));
+    EXPECT_EQ(activations.seen[1], (LaunchToken{{}, "again_TIME7"}));
+    QTest::qWait(100);
+    EXPECT_EQ(activations.seen.size(), 2);
 }

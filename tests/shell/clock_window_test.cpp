@@ -18,6 +18,7 @@
 
 using namespace corvane;
 namespace test = corvane::test;
+using test::WindowSystemMoves;
 
 TEST(ClockWindow, StartsAtItsDefaultSizeAndKeepsItsMinimum) {
     ClockWindow w;
@@ -88,6 +89,18 @@ TEST(ClockWindow, FullScreenRoundTripIsReportedOnceEachWay) {
     }
 }
 
+namespace {
+// Shown at 300, 200, with content that takes no presses itself, as the
+// clock screen's free spots.
+void showAt300x200(ClockWindow& w) {
+    w.setContent(new QWidget);
+    w.move(300, 200);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(test::waitUntil([&] { return w.pos() == QPoint(300, 200); }, 2000));
+}
+}  // namespace
+
 // A drag on the background keeps the point grabbed under the pointer for the
 // whole drag, the way to the drag threshold included, and the window reports
 // each move (the saved frame follows them); a click that wobbles a little
@@ -96,12 +109,7 @@ TEST(ClockWindow, DragOnTheBackgroundKeepsTheGrabbedPointUnderThePointer) {
     for (const auto& c : test::kDragCases) {
         SCOPED_TRACE(c.what);
         ClockWindow w;
-        // Content that takes no presses itself, as the clock screen's free spots.
-        w.setContent(new QWidget);
-        w.move(300, 200);
-        w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        ASSERT_TRUE(test::waitUntil([&] { return w.pos() == QPoint(300, 200); }, 2000));
+        ASSERT_NO_FATAL_FAILURE(showAt300x200(w));
         QSignalSpy moved(&w, &ClockWindow::moved);
         const QPoint grabbed(400, 300);
         const QPoint from = w.pos() + grabbed;
@@ -137,15 +145,6 @@ TEST(ClockWindow, FullScreenDoesNotMoveWhenDragged) {
 }
 
 namespace {
-
-// What the window system was asked to take over.
-struct WindowSystemMoves {
-    QList<Qt::Edges> asked;
-    corvane::testing::ScopedWindowSystemMoves scope{[this](QWindow*, Qt::Edges e) {
-        asked << e;
-        return true;
-    }};
-};
 
 void sendMouse(QWindow* window, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(window->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
@@ -220,6 +219,24 @@ TEST(WindowDrag, MovesTheWindowSystemDoesNotReportHandTheDragToIt) {
         EXPECT_EQ(system.asked, c.reported ? QList<Qt::Edges>{} : QList<Qt::Edges>{Qt::Edges()});
         sendMouse(handle, QEvent::MouseButtonRelease, again + QPoint(30, 0), Qt::LeftButton, {});
         QApplication::processEvents();
+    }
+}
+
+// Every drag of the clock window, the first too, is the window system's
+// from the press on where it places the windows: nothing waits for it to
+// show what it does with the program's own moves, and no way already gone
+// is lost. Under X11 the window follows the pointer itself.
+TEST(WindowDrag, WhereTheWindowSystemPlacesWindowsItTakesThePressItself) {
+    for (const auto& c : test::kWindowSystemCases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedWindowSystem windowSystem(c);
+        ClockWindow w;
+        ASSERT_NO_FATAL_FAILURE(showAt300x200(w));
+        WindowSystemMoves system;
+        for (const test::DragOutcome& drag : test::dragTwice(&w, system, QPoint(400, 300), QPoint(60, 30))) {
+            EXPECT_EQ(drag.askedAtPress, c.takesPress ? QList<Qt::Edges>{Qt::Edges()} : QList<Qt::Edges>{});
+            EXPECT_EQ(drag.movedByProgram, c.takesPress ? QPoint() : QPoint(60, 30));
+        }
     }
 }
 

@@ -4,14 +4,26 @@
 // where window and pointer are when the request arrives. Each move it starts
 // is printed ("move WINDOW from X,Y ...") so a script can see who moved what.
 //
-//   widget_drag_window_manager [--refuse-moves | --ignore-moves]   (runs on $DISPLAY until killed)
+//   widget_drag_window_manager [--refuse-moves | --ignore-moves | --xwayland]
+//                              [--guard-focus]   (runs on $DISPLAY until killed)
+//
+// With --guard-focus it also keeps the focus as the window managers of GNOME
+// and KDE do, against programs that would steal it: a window it maps gets
+// the focus and comes to the top ("focus WINDOW at TIME"), and a program's
+// own request for the focus (_NET_ACTIVE_WINDOW) counts only with a time
+// after that, such as the time of a launch in a start-up id set on the
+// window (_NET_STARTUP_ID). It says what it granted ("activate WINDOW at
+// TIME") or refused ("refuse WINDOW at TIME"), and prints the start-up
+// notification messages it sees ("startup remove: ID=...").
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -46,14 +58,80 @@ void place(const Move& move, int pointerX, int pointerY) {
 //   --ignore-moves   not carried out and not answered at all (no
 //                    ConfigureNotify, real or sent), as the XWayland of
 //                    wlroots compositors (sway) does.
+//   --xwayland       as --ignore-moves, and what else sway's XWayland does
+//                    with a drag: a move starts from where the pointer is
+//                    when the request arrives, whatever place the request
+//                    names, and when it ends the window under the pointer
+//                    gets the button's release (XWayland sends it once the
+//                    pointer is over one of its windows again). The program
+//                    learns it is under XWayland from the X server, which
+//                    this window manager cannot change: scripts preload the
+//                    tests' xwayland_announce library into it.
 // Sizes are always carried out.
 enum class Moves { carried, refused, ignored };
 Moves moves = Moves::carried;
+bool xwayland = false;
+bool guardFocus = false;
 
 using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>;
 
 Geometry geometryOf(xcb_window_t window) {
     return Geometry(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+}
+
+// Events that came while waiting for another; handled next.
+std::deque<xcb_generic_event_t*> pending;
+xcb_window_t timeWindow = XCB_WINDOW_NONE;  // a window of its own, for the time
+xcb_atom_t timeAtom = XCB_ATOM_NONE;
+
+xcb_generic_event_t* nextEvent() {
+    if (!pending.empty()) {
+        xcb_generic_event_t* event = pending.front();
+        pending.pop_front();
+        return event;
+    }
+    return xcb_wait_for_event(connection);
+}
+
+// The X server's time now: what it stamps on a change of a property.
+xcb_timestamp_t serverTime() {
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, timeWindow, timeAtom, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(connection);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && property->window == timeWindow) {
+            const xcb_timestamp_t time = property->time;
+            std::free(event);
+            return time;
+        }
+        pending.push_back(event);
+    }
+    return XCB_CURRENT_TIME;
+}
+
+// Whether time `a` comes after `b`, on the server's clock that wraps.
+bool later(xcb_timestamp_t a, xcb_timestamp_t b) { return a != b && uint32_t(a - b) < 0x80000000u; }
+
+xcb_timestamp_t focusSince = XCB_CURRENT_TIME;
+
+void giveFocus(xcb_window_t window, xcb_timestamp_t time, const char* what) {
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    focusSince = time;
+    std::printf("%s 0x%x at %u\n", what, unsigned(window), unsigned(time));
+    std::fflush(stdout);
+}
+
+// A program asks for the focus at `time`: granted when that is after the
+// focus last changed hands.
+void activate(xcb_window_t window, xcb_timestamp_t time) {
+    if (time == XCB_CURRENT_TIME || !later(time, focusSince)) {
+        std::printf("refuse 0x%x at %u\n", unsigned(window), unsigned(time));
+        std::fflush(stdout);
+        return;
+    }
+    giveFocus(window, time, "activate");
 }
 
 void configure(const xcb_configure_request_event_t* request) {
@@ -98,11 +176,42 @@ void configure(const xcb_configure_request_event_t* request) {
                    reinterpret_cast<const char*>(&notify));
 }
 
+// The release of the first button, as XWayland gives it back to the window
+// under the pointer after a move of the compositor's.
+void giveReleaseBack(xcb_window_t root, xcb_timestamp_t time) {
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+    if (!pointer || pointer->child == XCB_WINDOW_NONE) return;
+    const Geometry geometry = geometryOf(pointer->child);
+    if (!geometry) return;
+    xcb_button_release_event_t release{};
+    release.response_type = XCB_BUTTON_RELEASE;
+    release.detail = 1;
+    release.time = time;
+    release.root = root;
+    release.event = pointer->child;
+    release.root_x = pointer->root_x;
+    release.root_y = pointer->root_y;
+    release.event_x = int16_t(pointer->root_x - geometry->x);
+    release.event_y = int16_t(pointer->root_y - geometry->y);
+    release.state = XCB_BUTTON_MASK_1;
+    release.same_screen = 1;
+    xcb_send_event(connection, 0, pointer->child, XCB_EVENT_MASK_BUTTON_RELEASE,
+                   reinterpret_cast<const char*>(&release));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--refuse-moves") == 0) moves = Moves::refused;
-    if (argc > 1 && std::strcmp(argv[1], "--ignore-moves") == 0) moves = Moves::ignored;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--refuse-moves") == 0) moves = Moves::refused;
+        if (std::strcmp(argv[i], "--ignore-moves") == 0) moves = Moves::ignored;
+        if (std::strcmp(argv[i], "--xwayland") == 0) {
+            moves = Moves::ignored;
+            xwayland = true;
+        }
+        if (std::strcmp(argv[i], "--guard-focus") == 0) guardFocus = true;
+    }
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -113,7 +222,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
     const xcb_window_t root = it.data->root;
 
-    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Property changes of the root: start-up notification messages are sent
+    // to it with that mask.
+    const uint32_t redirect = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                              XCB_EVENT_MASK_PROPERTY_CHANGE;
     if (xcb_generic_error_t* error =
             xcb_request_check(connection, xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK,
                                                                                &redirect))) {
@@ -133,24 +245,71 @@ int main(int argc, char** argv) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, check, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
                         uint32_t(std::strlen(name)), name);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supportingCheck, XCB_ATOM_WINDOW, 32, 1, &check);
-    const xcb_atom_t supported[] = {supportingCheck, moveResize};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 2,
-                        supported);
+    const xcb_atom_t activeWindow = atom("_NET_ACTIVE_WINDOW");
+    const xcb_atom_t startupId = atom("_NET_STARTUP_ID");
+    const xcb_atom_t startupBegin = atom("_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t startupMore = atom("_NET_STARTUP_INFO");
+    const xcb_atom_t supported[] = {supportingCheck, moveResize, activeWindow};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
+                        guardFocus ? 3 : 2, supported);
+    timeWindow = check;
+    timeAtom = atom("_CORVANE_WM_TIME");
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, check, XCB_CW_EVENT_MASK, &propertyChanges);
+    std::string startupMessage;
     xcb_flush(connection);
     std::printf("ready\n");
     std::fflush(stdout);
 
     Move move;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+    while (xcb_generic_event_t* event = nextEvent()) {
         switch (event->response_type & 0x7f) {
-            case XCB_MAP_REQUEST:
-                xcb_map_window(connection, reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+            case XCB_MAP_REQUEST: {
+                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t*>(event)->window;
+                xcb_map_window(connection, window);
+                if (guardFocus) {
+                    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &propertyChanges);
+                    giveFocus(window, serverTime(), "focus");
+                }
                 break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                // A launch's start-up id set on a window that is there: that
+                // launch asks for it, at the launch's time.
+                const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (!guardFocus || change->atom != startupId || change->state != XCB_PROPERTY_NEW_VALUE) break;
+                std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> value(
+                    xcb_get_property_reply(connection,
+                                           xcb_get_property(connection, 0, change->window, startupId, XCB_ATOM_ANY, 0, 256),
+                                           nullptr),
+                    &std::free);
+                if (!value) break;
+                const std::string id(static_cast<const char*>(xcb_get_property_value(value.get())),
+                                     std::size_t(xcb_get_property_value_length(value.get())));
+                std::printf("startup id %s on 0x%x\n", id.c_str(), unsigned(change->window));
+                const std::size_t at = id.rfind("_TIME");
+                if (at != std::string::npos) activate(change->window, xcb_timestamp_t(std::strtoul(id.c_str() + at + 5, nullptr, 10)));
+                break;
+            }
             case XCB_CONFIGURE_REQUEST:
                 configure(reinterpret_cast<xcb_configure_request_event_t*>(event));
                 break;
             case XCB_CLIENT_MESSAGE: {
                 const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+                if (guardFocus && message->type == activeWindow && message->format == 32) {
+                    activate(message->window, message->data.data32[1]);
+                    break;
+                }
+                if ((message->type == startupBegin || message->type == startupMore) && message->format == 8) {
+                    if (message->type == startupBegin) startupMessage.clear();
+                    const char* piece = reinterpret_cast<const char*>(message->data.data8);
+                    startupMessage.append(piece, strnlen(piece, 20));
+                    if (strnlen(piece, 20) < 20) {
+                        std::printf("startup %s\n", startupMessage.c_str());
+                        std::fflush(stdout);
+                    }
+                    break;
+                }
                 if (message->type != moveResize || message->format != 32 ||
                     message->data.data32[2] != kMoveResizeMove)
                     break;
@@ -173,12 +332,16 @@ int main(int argc, char** argv) {
                     move.window = XCB_WINDOW_NONE;
                     break;
                 }
-                std::printf("move 0x%x from %d,%d with the pointer at %d,%d\n", unsigned(move.window), move.windowX,
-                            move.windowY, move.pointerX, move.pointerY);
-                std::fflush(stdout);
                 // The pointer may have gone on before the grab.
                 std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> pointer(
                     xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr), &std::free);
+                if (xwayland && pointer) {
+                    move.pointerX = pointer->root_x;
+                    move.pointerY = pointer->root_y;
+                }
+                std::printf("move 0x%x from %d,%d with the pointer at %d,%d\n", unsigned(move.window), move.windowX,
+                            move.windowY, move.pointerX, move.pointerY);
+                std::fflush(stdout);
                 if (pointer) place(move, pointer->root_x, pointer->root_y);
                 break;
             }
@@ -193,6 +356,7 @@ int main(int argc, char** argv) {
                 place(move, release->root_x, release->root_y);
                 xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
                 move.window = XCB_WINDOW_NONE;
+                if (xwayland) giveReleaseBack(root, release->time);
                 break;
             }
             default:

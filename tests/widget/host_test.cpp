@@ -1008,6 +1008,25 @@ TEST(HostSettings, AHugeOrGarbledExecLineReadsQuicklyAsOff) {
     }
 }
 
+// Where the window system places the windows the widget's drag is its from
+// the press on, the first one too; under X11 the widget follows the pointer.
+TEST(WidgetWindow, WhereTheWindowSystemPlacesWindowsItTakesThePressItself) {
+    for (const auto& c : test::kWindowSystemCases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedWindowSystem windowSystem(c);
+        WindowHost h;
+        WidgetWindow window(h.runner, h.zones, h.settings);
+        window.move(400, 300);
+        window.show();
+        ASSERT_TRUE(test::waitUntil([&] { return window.pos() == QPoint(400, 300); }, 2000));
+        test::WindowSystemMoves system;
+        for (const test::DragOutcome& drag : test::dragTwice(&window, system, QPoint(150, 80), QPoint(60, 30))) {
+            EXPECT_EQ(drag.askedAtPress, c.takesPress ? QList<Qt::Edges>{Qt::Edges()} : QList<Qt::Edges>{});
+            EXPECT_EQ(drag.movedByProgram, c.takesPress ? QPoint() : QPoint(60, 30));
+        }
+    }
+}
+
 // The point grabbed stays under the pointer for the whole drag, the way to
 // the drag threshold included; a click that wobbles a little moves nothing.
 TEST(WidgetWindow, DragKeepsTheGrabbedPointUnderThePointer) {

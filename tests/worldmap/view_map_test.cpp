@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWindow>
@@ -13,6 +15,7 @@
 #include "PointerDrag.h"
 #include "TestWait.h"
 #include "appmodel/ModelHarness.h"
+#include "shell/ClockWindow.h"
 #include "shell/components/Theme.h"
 #include "worldmap/CityCard.h"
 #include "worldmap/MapDataHint.h"
@@ -302,6 +305,91 @@ TEST(WorldMapView, ADragMovesTheMainWindowWithThePointerAndAClickStillPicks) {
     h.settle();
     EXPECT_EQ(h.host.pos(), QPoint(400, 270));
     EXPECT_EQ(map.state().pinned()->name, "Tokio");
+}
+
+// Under a compositor's XWayland the press on the main window's map is the
+// window system's, before the pointer has gone anywhere: it moves the window
+// exactly as far as the pointer. When the press comes back as a release
+// where it was, with the window where it stood, it was a click and picks.
+TEST(WorldMapView, UnderXWaylandThePressIsTheWindowSystemsAndATapStillPicks) {
+    const struct {
+        const char* what;
+        QPoint systemMoves;  // what the window system's move does
+        QPoint letGoAt;      // from the press, in the window
+        bool picks;
+    } cases[] = {
+        {"a tap", QPoint(), QPoint(), true},
+        {"a tap that wobbles", QPoint(), QPoint(2, 1), true},
+        {"a drag", QPoint(200, 120), QPoint(), false},
+        {"let go elsewhere", QPoint(), QPoint(40, 0), false},
+    };
+    corvane::testing::ScopedXWayland xwayland(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MapHarness h;
+        WorldMapView& map = h.makeMap();
+        map.setDragMovesWindow(true);
+        h.host.move(200, 150);
+        ASSERT_TRUE(test::waitUntil([&] { return h.host.pos() == QPoint(200, 150); }, 2000));
+        test::WindowSystemMoves system;
+        system.moves = [&](QWindow*) { h.host.move(h.host.pos() + c.systemMoves); };
+        QWindow* handle = h.host.windowHandle();
+        const QPoint tokyo = map.mapTo(&h.host, map.cityPoint(city("Tokio")).toPoint());
+
+        QTest::mousePress(handle, Qt::LeftButton, {}, tokyo);
+        EXPECT_EQ(system.asked, QList<Qt::Edges>{Qt::Edges()});
+        if (c.systemMoves != QPoint()) {
+            ASSERT_TRUE(test::waitUntil([&] { return h.host.pos() == QPoint(200, 150) + c.systemMoves; }, 2000));
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, tokyo + c.letGoAt);
+        h.settle();
+        EXPECT_EQ(h.host.pos(), QPoint(200, 150) + c.systemMoves);
+        EXPECT_EQ(map.state().pinned() != nullptr, c.picks);
+    }
+}
+
+// Every drag of the main window learns from the first what the window
+// system does with the program's own moves: once a drag by the clock window's
+// background found them ignored, the map's first drag goes to the window
+// system at once instead of waiting to find out again.
+TEST(WorldMapView, OnTheMainWindowTheMapsFirstDragKnowsWhatTheClocksDragFound) {
+    corvane::testing::ScopedUnreportedMoves silent;
+    MapHarness h;
+    AppModel& m = h.make();
+    ClockWindow window;
+    ThemeProvider::attach(&window, &h.provider);
+    h.provider.setColors(m.theme());
+    auto* content = new QWidget;
+    window.setContent(content);
+    auto* map = new WorldMapView(m, h.timers.schedule(), content);
+    map->setDragMovesWindow(true);
+    window.resize(760, 460);
+    map->setGeometry(380, 0, 380, 460);  // the left half is the window's own
+    window.move(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::WindowSystemMoves system;
+    QWindow* handle = window.windowHandle();
+    const auto press = [&](QPoint at) { QTest::mousePress(handle, Qt::LeftButton, {}, at); };
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(handle->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+    };
+
+    press(QPoint(100, 300));
+    moveTo(QPoint(140, 320));
+    QTest::qWait(WindowDrag::kMoveVerdictMs + 200);
+    ASSERT_EQ(system.asked, QList<Qt::Edges>{Qt::Edges()});
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(140, 320));
+    h.settle();
+
+    system.asked.clear();
+    const QPoint water = map->mapTo(&window, QPoint(40, 230));
+    press(water);
+    moveTo(water + QPoint(30, 10));
+    EXPECT_EQ(system.asked, QList<Qt::Edges>{Qt::Edges()});
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, water + QPoint(30, 10));
 }
 
 TEST(WorldMapView, PressingOnTheCardIsNoClickOnTheMap) {

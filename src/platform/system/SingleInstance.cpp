@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/QuitLog.h"
 #include "platform/Text.h"
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,33 @@
 namespace corvane {
 
 namespace {
-constexpr char kActivate[] = "activate\n";
+constexpr char kActivate[] = "activate";
+constexpr char kActivationToken[] = "xdg-activation-token ";
+constexpr char kStartupId[] = "desktop-startup-id ";
+}  // namespace
+
+QByteArray SingleInstance::activationMessage(const LaunchToken& launch) {
+    QByteArray message = QByteArray(kActivate) + '\n';
+    if (LaunchToken::isPlausible(launch.activationToken))
+        message += kActivationToken + launch.activationToken + '\n';
+    if (LaunchToken::isPlausible(launch.startupId)) message += kStartupId + launch.startupId + '\n';
+    return message + '\n';
+}
+
+std::optional<LaunchToken> SingleInstance::readActivation(const QByteArray& message) {
+    const QList<QByteArray> lines = message.split('\n');
+    if (lines.first() != kActivate) return std::nullopt;
+    LaunchToken launch;
+    for (const QByteArray& line : lines) {
+        // Parts it does not know, or cannot take, cost only the token.
+        QByteArray* part = line.startsWith(kActivationToken) ? &launch.activationToken
+                           : line.startsWith(kStartupId)     ? &launch.startupId
+                                                             : nullptr;
+        if (!part) continue;
+        const QByteArray value = line.mid(line.indexOf(' ') + 1);
+        if (LaunchToken::isPlausible(value)) *part = value;
+    }
+    return launch;
 }
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent) : QObject(parent), path_(std::move(socketPath)) {}
@@ -59,7 +87,7 @@ QString SingleInstance::defaultPath() {
     return {};
 }
 
-bool SingleInstance::claim(int timeoutMs) {
+bool SingleInstance::claim(const LaunchToken& launch, int timeoutMs) {
     // No safe place to meet: rather two windows than handing over to
     // whatever someone else put there.
     if (path_.isEmpty()) return true;
@@ -67,7 +95,7 @@ bool SingleInstance::claim(int timeoutMs) {
         QLocalSocket probe;
         probe.connectToServer(path_);
         if (probe.waitForConnected(timeoutMs)) {
-            probe.write(kActivate);
+            probe.write(activationMessage(launch));
             probe.waitForBytesWritten(timeoutMs);
             probe.disconnectFromServer();
             return false;
@@ -84,15 +112,63 @@ bool SingleInstance::claim(int timeoutMs) {
         return true;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = server_->nextPendingConnection()) {
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().contains("activate")) Q_EMIT activationRequested();
-                client->disconnectFromServer();
-            });
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        }
+        while (QLocalSocket* client = server_->nextPendingConnection()) listenTo(client);
     });
     return true;
+}
+
+namespace {
+// What one connection has sent so far.
+struct Incoming : QObject {
+    using QObject::QObject;
+    QByteArray received;
+    QTimer wait;
+    bool done = false;
+};
+}  // namespace
+
+void SingleInstance::listenTo(QLocalSocket* client) {
+    // Whatever comes, a connection costs at most kMaxMessage bytes and
+    // kMessageWaitMs, and asks for one activation at most; and however many
+    // come, they cost no more than kMaxWaiting of them.
+    if (waiting_ >= kMaxWaiting) {
+        client->abort();
+        client->deleteLater();
+        return;
+    }
+    ++waiting_;
+    auto* incoming = new Incoming(client);
+    const auto finish = [this, client, incoming](bool complete) {
+        if (incoming->done) return;
+        incoming->done = true;
+        --waiting_;
+        incoming->wait.stop();
+        const std::optional<LaunchToken> launch = complete ? readActivation(incoming->received) : std::nullopt;
+        client->disconnect(this);
+        client->abort();
+        client->deleteLater();
+        if (launch) Q_EMIT activationRequested(*launch);
+    };
+    const auto take = [client, incoming](qint64 most) {
+        incoming->received += client->read(std::max<qint64>(0, most - incoming->received.size()));
+    };
+    incoming->wait.setSingleShot(true);
+    connect(&incoming->wait, &QTimer::timeout, this, [finish] { finish(false); });
+    connect(client, &QLocalSocket::readyRead, this, [incoming, take, finish] {
+        take(kMaxMessage + 1);
+        if (incoming->received.size() > kMaxMessage) return finish(false);
+        // An empty line ends the message.
+        const qsizetype end = incoming->received.indexOf("\n\n");
+        if (end < 0) return;
+        incoming->received.truncate(end);
+        finish(true);
+    });
+    // Earlier versions hang up after "activate".
+    connect(client, &QLocalSocket::disconnected, this, [incoming, take, finish] {
+        take(kMaxMessage + 1);
+        finish(incoming->received.size() <= kMaxMessage);
+    });
+    incoming->wait.start(kMessageWaitMs);
 }
 
 }  // namespace corvane

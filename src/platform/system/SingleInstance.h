@@ -3,12 +3,24 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/LaunchToken.h"
+
 class QLocalServer;
+class QLocalSocket;
 
 namespace corvane {
 
 // One Corvane per user: the first start listens on a local socket, a second
-// start finds it, asks it to come to the front and then exits.
+// start finds it, asks it to come to the front (passing on its launch's
+// token, without which a window system may refuse) and then exits.
+//
+// The message is one line "activate", then a line for each part of the
+// token ("xdg-activation-token …", "desktop-startup-id …"), and an empty
+// line. Earlier versions send "activate" alone and hang up, and take any
+// message that holds "activate" for one. A connection that sends anything
+// else, more than kMaxMessage bytes, or nothing complete within
+// kMessageWaitMs is dropped without a word, and beyond kMaxWaiting
+// connections at a time each new one is dropped at once.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +31,18 @@ public:
     ~SingleInstance() override;
 
     // True when this process is now the one instance. False when another one
-    // runs; it has then been asked to show itself.
-    bool claim(int timeoutMs = 500);
+    // runs; it has then been asked to show itself, with `launch`.
+    bool claim(const LaunchToken& launch, int timeoutMs = 500);
+    bool claim(int timeoutMs = 500) { return claim(LaunchToken{}, timeoutMs); }
+
+    static constexpr int kMaxMessage = 4096;
+    static constexpr int kMessageWaitMs = 2000;
+    static constexpr int kMaxWaiting = 32;
+
+    // The message a second start sends, and what a running instance reads
+    // from one (nothing when it asks for no activation).
+    static QByteArray activationMessage(const LaunchToken& launch);
+    static std::optional<LaunchToken> readActivation(const QByteArray& message);
 
     // "$XDG_RUNTIME_DIR/corvane/instance"; without that variable (or with a
     // relative one), or when that folder is refused (a link, no folder,
@@ -36,11 +58,14 @@ public:
 
 Q_SIGNALS:
     // Another start asked this instance to come to the front.
-    void activationRequested();
+    void activationRequested(const corvane::LaunchToken& launch);
 
 private:
+    void listenTo(QLocalSocket* client);
+
     QString path_;
     QLocalServer* server_ = nullptr;
+    int waiting_ = 0;
 };
 
 }  // namespace corvane
