@@ -338,7 +338,7 @@ std::optional<QString> imageWarning(const std::optional<QString>& path, bool unr
     if (unreadable && !problem.isEmpty())
         return MediaLibrary::tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
             .arg(asClause(problem));
-    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
+    if (path && !path->isEmpty() && stampOf(*path).error == 0 && !unreadable) return std::nullopt;
     return MediaLibrary::tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
 }
 

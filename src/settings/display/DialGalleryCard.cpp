@@ -1,10 +1,10 @@
 #include "settings/display/DialGalleryCard.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 
 #include "appmodel/AppModel.h"
+#include "platform/AtomicFile.h"
 #include "settings/display/DesignTile.h"
 #include "settings/kit/ImportBusyRow.h"
 #include "settings/kit/RevealInPage.h"
@@ -88,7 +88,7 @@ int DialGalleryCard::selectedTile() const {
 
 void DialGalleryCard::useOwnImage() {
     const std::optional<QString>& path = model_.settings().dialImagePath;
-    if (path && !path->isEmpty() && QFileInfo(*path).isFile()) {
+    if (path && !path->isEmpty() && stampOf(*path).regular) {
         model_.editSettings([](AppSettings& next) { next.useCustomDial = true; });
         return;
     }
