@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <tuple>
 
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QFile>
@@ -404,6 +406,7 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     QWidget* settings = d.delegate->settingsWindow();
     ASSERT_NE(settings, nullptr);
     settings->close();
+    d.model().settingsService().waitUntilIdle();  // the frame is written there
     const QByteArray saved = [&] {
         QFile f(stateFile);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -422,6 +425,7 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
         test::LogCapture log;
         corvane::testing::ScopedWriteFault fault(WriteStage::write, ENOSPC);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
         EXPECT_EQ(log.lines, QStringList{QStringLiteral("Größe und Position des Einstellungsfensters konnten nicht "
                                                         "gespeichert werden: Kein Speicherplatz mehr frei")});
     }
@@ -440,6 +444,7 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     {
         test::LogCapture log;
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
         EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
     }
     const QByteArray size = QByteArray::number(settings->width()) + "x" + QByteArray::number(settings->height());
@@ -527,6 +532,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         corvane::testing::ScopedWindowPositionsKnown wayland(false);
         settings->resize(820, 600);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
     }
     EXPECT_EQ(restored(), std::make_tuple(false, QPoint(0, 0), QSize(820, 600)));
     // ... which a start where places are known takes, beside the clock window.
@@ -557,6 +563,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         settings->resize(820, 610);
         QTest::qWait(50);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
     }
     EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 610)));
 
@@ -567,6 +574,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         settings->setGeometry(0, 0, 820, 560);
         QTest::qWait(50);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
     }
     EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 560)));
 }
@@ -637,4 +645,31 @@ TEST(AppDelegate, TheProgramsPaletteFollowsTheTheme) {
     const ThemeColors light = d.model().theme();
     ASSERT_FALSE(light.isDark);
     EXPECT_EQ(shown(), std::make_pair(light.background.toQColor(), light.foreground.toQColor()));
+}
+
+// The settings window's frame is written on the write queue: on a disk that
+// does not answer, closing the window returns at once, and the frame is
+// stored once the disk answers.
+TEST(AppDelegate, ClosingTheSettingsWindowWaitsForNoDisk) {
+    DelegateHarness d;
+    d.start(ModelHarness::quietSettings());
+    const QString stateFile = d.model().settingsService().windowStateFilePath();
+    d.model().openSettings();
+    QApplication::processEvents();
+    QWidget* settings = d.delegate->settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    {
+        corvane::testing::ScopedWriteGate hung(WriteStage::sync, std::chrono::seconds(5));
+        QElapsedTimer took;
+        took.start();
+        settings->close();
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_FALSE(settings->isVisible());
+        ASSERT_TRUE(test::waitUntil([] { return corvane::testing::ScopedWriteGate::waiting() > 0; }, 3000));
+        EXPECT_FALSE(QFile::exists(stateFile));
+    }
+    d.model().settingsService().waitUntilIdle();
+    QFile stored(stateFile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().startsWith("[CorvaneSettings]\ngeometry="));
 }
