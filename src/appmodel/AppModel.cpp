@@ -357,12 +357,12 @@ void AppModel::shutdown() {
             tr("Einstellungen konnten nicht gespeichert werden: das Laufwerk hat nicht rechtzeitig geantwortet."));
         return;
     }
-    if (!*saved)
-        logFailureAtQuit(
-            m_settingsService->lastError().value_or(tr("Einstellungen konnten nicht gespeichert werden.")));
     // Both are done: the queue ran them before the save.
     if (underWay) widgetWriteEnded(*underWay);
     if (last) widgetWriteEnded(*last);
+    if (!*saved)
+        logFailureAtQuit(
+            m_settingsService->lastError().value_or(tr("Einstellungen konnten nicht gespeichert werden.")));
 }
 
 // ---------------------------------------------------------------------------
