@@ -251,12 +251,6 @@ QString SettingsService::backupFilePath() const {
     return storageDirectory() + u'/' + backupFileName();
 }
 
-QStringList SettingsService::backupFilePaths() const {
-    QStringList paths;
-    for (int i = 0; i < kBackupNames; ++i) paths << storageDirectory() + u'/' + backupFileName(i);
-    return paths;
-}
-
 QString SettingsService::windowStateFilePath() const {
     return storageDirectory() + u'/' + windowStateFileName();
 }
@@ -337,7 +331,13 @@ SettingsLoadResult SettingsService::load() {
     // Left behind by a run that was killed while it wrote, also beside a
     // file of ours that a link leads to.
     removeStrayTemporariesOf(settingsFilePath(), settingsFileKind());
-    for (int i = 0; i < kBackupNames; ++i) removeStrayTemporaries(storageDirectory(), backupFileName(i));
+    // One listing for the copies of every backup name.
+    removeFilesIn(storageDirectory(), FolderLink::follow, [](const QString& name) {
+        const QString file = fileOfTemporaryName(name);
+        for (int i = 0; !file.isEmpty() && i < kBackupNames; ++i)
+            if (file == backupFileName(i)) return true;
+        return false;
+    });
     removeStrayTemporariesOf(windowStateFilePath(), iniFileKind(windowStateLayout()));
 
     const QString path = settingsFilePath();
@@ -534,15 +534,6 @@ void SettingsService::waitUntilIdle() {
     std::future<void> finished = done.get_future();
     enqueue([&done] { done.set_value(); });
     finished.wait();
-}
-
-bool SettingsService::waitUntilIdle(std::chrono::milliseconds bound) {
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    enqueue([done] { done->set_value(); });
-    if (finished.wait_for(bound) == std::future_status::ready) return true;
-    m_gaveUp = true;
-    return false;
 }
 
 void SettingsService::enqueue(std::function<void()> task) {

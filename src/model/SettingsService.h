@@ -57,11 +57,10 @@ public:
 
     QString storageDirectory() const;
     QString settingsFilePath() const;
-    // Where a damaged settings file goes: "settings.json.defekt.bak".
+    // The name a damaged settings file is set aside under,
+    // "settings.json.defekt.bak"; where something that is no file stands
+    // there, the first free one of "settings.json.defekt-2.bak" to "-9.bak".
     QString backupFilePath() const;
-    // That name first, then the free names tried when something that is no
-    // file stands under it ("settings.json.defekt-2.bak" and on).
-    QStringList backupFilePaths() const;
     QString mediaDirectory() const;
     // Where the settings window keeps its frame, and how: one group with
     // the frame (place and size) and the size alone.
@@ -159,9 +158,6 @@ public:
 
     // Blocks until everything queued so far has run.
     void waitUntilIdle();
-    // The same for at most `bound`: false when it passed first. The service
-    // then no longer waits for its queue when it goes.
-    [[nodiscard]] bool waitUntilIdle(std::chrono::milliseconds bound);
 
 private:
     // What the write queue's tasks touch, and the queue itself: shared with

@@ -955,7 +955,9 @@ TEST_F(SettingsServiceTest, StartUpRemovesItsTemporaryFilesBesideALinksTarget) {
 TEST_F(SettingsServiceTest, StartUpRemovesOnlyItsOwnStrayTemporaryFiles) {
     writeFile(dataPath(QStringLiteral("settings.json")), SettingsService::encode(settingsNamed(QStringLiteral("A"))));
     for (const char* name : {"settings.json.tmp.Ab3xZ9", "fenster.ini.tmp.000000", "settings.json.defekt.bak.tmp.qqqqqq",
-                             "settings.json.tmp.kurz", "settings.json.backup", "notizen.txt.tmp.Ab3xZ9"})
+                             "settings.json.defekt-2.bak.tmp.Zz9xY8", "settings.json.defekt-9.bak.tmp.aaaaaa",
+                             "settings.json.defekt-10.bak.tmp.Ab3xZ9", "settings.json.tmp.kurz", "settings.json.backup",
+                             "notizen.txt.tmp.Ab3xZ9"})
         writeFile(dataPath(QString::fromUtf8(name)), "x");
     QDir().mkpath(dataPath(QStringLiteral("settings.json.tmp.Ordner")));
 
@@ -963,7 +965,8 @@ TEST_F(SettingsServiceTest, StartUpRemovesOnlyItsOwnStrayTemporaryFiles) {
     EXPECT_FALSE(service.load().failed);
     EXPECT_EQ(corvane::test::entriesOf(paths.dataFolder),
               (QStringList{"notizen.txt.tmp.Ab3xZ9", "settings.json", "settings.json.backup",
-                           "settings.json.tmp.Ordner", "settings.json.tmp.kurz"}));
+                           "settings.json.defekt-10.bak.tmp.Ab3xZ9", "settings.json.tmp.Ordner",
+                           "settings.json.tmp.kurz"}));
 }
 
 TEST_F(SettingsServiceTest, CleanupSparesTheFilesTheBackupNames) {

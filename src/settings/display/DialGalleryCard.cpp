@@ -1,9 +1,9 @@
 #include "settings/display/DialGalleryCard.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <memory>
-#include <QHBoxLayout>
 
 #include "appmodel/AppModel.h"
 #include "model/SettingsService.h"
