@@ -22,6 +22,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "BenchStubs.h"
@@ -50,13 +51,19 @@ struct QuietModel {
     QTemporaryDir dir;
     FakeClock clock{1'781'000'000'000, 1000.0};
     FixedTimeZoneProvider zones{"Europe/Berlin"};
+    FakeTimerFactory* timers = nullptr;
     std::unique_ptr<AppModel> model;
 
-    QuietModel() {
+    // `prepare` changes the stored settings before the model starts; it is
+    // given the data folder.
+    explicit QuietModel(const std::function<void(AppSettings&, const QString&)>& prepare = {}) {
         AppSettings settings = AppSettings::defaults();
         settings.displayMode = ClockDisplayMode::digital;
+        if (prepare) prepare(settings, AppPaths::under(dir.path()).dataFolder);
         bench::writeSettings(dir.path(), settings);
-        model = std::make_unique<AppModel>(bench::quietDeps(dir.path(), clock, zones));
+        AppModelDeps deps = bench::quietDeps(dir.path(), clock, zones);
+        timers = static_cast<FakeTimerFactory*>(deps.timers.get());
+        model = std::make_unique<AppModel>(std::move(deps));
         model->start();
     }
     // Lets every write queued so far end and report back.
@@ -116,31 +123,24 @@ BENCHMARK(BM_TenClockPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_DropCopyOnSlowDisk(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString copy = AppPaths::under(dir.path()).dataFolder + QStringLiteral("/Medien/ton-Gong-ABC123.wav");
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile(copy).open(QIODevice::WriteOnly);
-        AppSettings settings = AppSettings::defaults();
-        settings.displayMode = ClockDisplayMode::digital;
-        settings.alarms[0].sound.source = SoundSource::customFile;
-        settings.alarms[0].sound.customFilePath = copy;
-        bench::writeSettings(dir.path(), settings);
-        FakeClock clock{1'781'000'000'000, 1000.0};
-        FixedTimeZoneProvider zones{"Europe/Berlin"};
-        AppModelDeps deps = bench::quietDeps(dir.path(), clock, zones);
-        auto* timers = static_cast<FakeTimerFactory*>(deps.timers.get());
-        auto model = std::make_unique<AppModel>(std::move(deps));
-        model->start();
-        model->settingsService().waitUntilIdle();
-        model->editSettings([](AppSettings& s) { s.alarms[0].sound.customFilePath.reset(); });
-        timers->advance(1.0);  // the debounced save
-        model->settingsService().waitUntilIdle();
+        auto q = std::make_unique<QuietModel>([](AppSettings& settings, const QString& dataFolder) {
+            const QString copy = dataFolder + QStringLiteral("/Medien/ton-Gong-ABC123.wav");
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            QFile(copy).open(QIODevice::WriteOnly);
+            settings.alarms[0].sound.source = SoundSource::customFile;
+            settings.alarms[0].sound.customFilePath = copy;
+        });
+        AppModel& m = *q->model;
+        m.settingsService().waitUntilIdle();
+        m.editSettings([](AppSettings& s) { s.alarms[0].sound.customFilePath.reset(); });
+        q->timers->advance(1.0);  // the debounced save
+        m.settingsService().waitUntilIdle();
         testing::ScopedLookGate slowDisk(std::chrono::milliseconds(500));
         state.ResumeTiming();
-        QCoreApplication::sendPostedEvents(&model->settingsService(), QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(&m.settingsService(), QEvent::MetaCall);
         state.PauseTiming();
         slowDisk.open();
-        model.reset();
+        q.reset();
         state.ResumeTiming();
     }
 }

@@ -53,6 +53,12 @@ struct DelegateHarness {
     }
     AppModel& model() { return *delegate->model(); }
     ClockWindow& window() { return *delegate->window(); }
+    // The settings window, opened as the model asks for it; null when none came.
+    QWidget* openSettings() {
+        model().openSettings();
+        QApplication::processEvents();
+        return delegate->settingsWindow();
+    }
 };
 
 }  // namespace corvane::testing
