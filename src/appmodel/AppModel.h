@@ -345,6 +345,10 @@ public:
 
     // --- Sounds ------------------------------------------------------------------------
     void chooseAlarmSoundFile(const SoundSlot& slot, QWidget* asker = nullptr);
+    // The name of the file the user picked for the copy at `path`, whatever
+    // name the copy has; none for a path that is no copy (see
+    // MediaLibrary::pickedName).
+    std::optional<QString> pickedFileName(const QString& path) const { return m_media->pickedName(path); }
     // Plays the slot's sound on the preview channel, or stops it when that
     // slot is what plays.
     void previewSound(const SoundSlot& slot);

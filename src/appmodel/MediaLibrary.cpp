@@ -1,6 +1,7 @@
 #include "appmodel/MediaLibrary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -90,8 +91,9 @@ void MediaLibrary::pick(const FileRequest& request, QStringView prefix, qint64 m
     // once it is gone or the copy was cancelled.
     copy.cancel = m_service.importInBackground(
         *picked, prefix, maxBytes,
-        [this, place, use = std::move(use)](const std::optional<QString>& path,
-                                            const std::optional<QString>& failure) {
+        [this, place, name = copy.fileName, use = std::move(use)](const std::optional<QString>& path,
+                                                                  const std::optional<QString>& failure) {
+            if (path) m_pickedNames[*path] = name;
             copyEnded(place, path, failure, use);
         },
         std::move(probe));
@@ -135,6 +137,18 @@ void MediaLibrary::setProblem(const MediaPlace& place, const std::optional<QStri
         m_problems.erase(it);
     }
     Q_EMIT importProblemsChanged();
+}
+
+std::optional<QString> MediaLibrary::pickedName(const QString& path) const {
+    if (const auto it = m_pickedNames.find(path); it != m_pickedNames.end()) return it->second;
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    // Only a copy the program made is named after what was picked; a path
+    // written by hand into the settings names a file of the user's own.
+    if (!SettingsService::isImportedFileName(name) ||
+        QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QFileInfo(m_service.mediaDirectory()).absoluteFilePath()))
+        return std::nullopt;
+    return SettingsService::pickedFileName(name);
 }
 
 std::optional<QString> MediaLibrary::problem(const MediaPlace& place) const {

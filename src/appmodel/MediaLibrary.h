@@ -74,6 +74,12 @@ public:
     // Stops the copy under way for `place`, if any; it leaves nothing behind.
     void cancel(const MediaPlace& place);
 
+    // The name of the file the user picked, for the copy at `path`: as it
+    // was picked in this run, else as the copy's name keeps it ("Lang.wav"
+    // for "ton-Lang-A1B2C3.wav", the first 60 characters of a longer one).
+    // None for a path that is no copy of ours.
+    std::optional<QString> pickedName(const QString& path) const;
+
     // Why the file last picked for `place` could not be taken over. It stays
     // until the next file is picked there or what that place shows changes.
     std::optional<QString> problem(const MediaPlace& place) const;
@@ -180,6 +186,9 @@ private:
 
     std::map<MediaPlace, Copy> m_copies;
     std::map<MediaPlace, QString> m_problems;
+    // The copies made in this run, with the names of the files picked:
+    // the copy's own name may keep only part of it.
+    std::map<QString, QString> m_pickedNames;
 
     // Copies a change stopped naming, by path, that wait for settings on
     // disk that do not name them either.

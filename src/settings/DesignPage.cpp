@@ -186,7 +186,10 @@ Card* themeCard(AppModel& model) {
     // Cancelled, the dialog leaves the background as it was, the own colour
     // switched off again if it was off.
     picker->setRestore([&model] {
-        return [&model, color = model.settings().customBackgroundColor, on = model.settings().useCustomBackground] {
+        return [&model, color = model.settings().customBackgroundColor,
+                on = model.settings().useCustomBackground](const ColorButton::Picks& picks) {
+            // A colour set elsewhere after the last pick stays.
+            if (!picks.isLast(model.customBackgroundColor())) return;
             model.editSettings([&](AppSettings& next) {
                 next.customBackgroundColor = color;
                 next.useCustomBackground = on;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <memory>
 #include <utility>
 
-#include "model/SettingsService.h"
 #include "platform/Text.h"
 #include "services/AudioService.h"
 #include "settings/kit/Bindings.h"
@@ -27,44 +25,6 @@
 #include "shell/components/ThemedButton.h"
 
 namespace corvane {
-
-namespace {
-
-// One line, shortened in the middle so the file's extension stays visible.
-class MiddleElidedLabel : public QLabel {
-public:
-    explicit MiddleElidedLabel(QWidget* parent = nullptr) : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    // A whole text (the program's own, not a file name) is never shortened:
-    // it asks for its full width.
-    void setFullText(const QString& text, bool whole) {
-        if (full_ == text && whole_ == whole) return;
-        full_ = text;
-        whole_ = whole;
-        setAccessibleName(full_);
-        updateGeometry();
-        elide();
-    }
-    QSize minimumSizeHint() const override {
-        return {whole_ ? fontMetrics().horizontalAdvance(full_) : 40, QLabel::minimumSizeHint().height()};
-    }
-    const QString& fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, std::max(0, width()))); }
-    QString full_;
-    bool whole_ = false;
-};
-
-}  // namespace
 
 SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     : QWidget(parent), model_(model), slot_(slot) {
@@ -100,12 +60,17 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     });
     choiceBox->addWidget(systemSound_, 1);
     fileRow_ = new QWidget;
-    fileLabel_ = new MiddleElidedLabel;
+    // The whole name, never cut: beside the button while it fits there on
+    // one line, else on a line of its own above it, wrapped where it must.
+    fileLabel_ = new ThemedLabel(QString(), 13, QFont::Normal, ThemedLabel::Tone::foreground);
+    fileLabel_->setWordWrap(true);
     browse_ = new ThemedButton(tr("Durchsuchen …"));
     browse_->setNaturalSize(true);
-    connect(browse_, &QAbstractButton::clicked, this, [this] { model_.chooseAlarmSoundFile(slot_, browse_); });
-    // In a narrow column the button goes under the file rather than cut it.
-    new ReflowLayout(fileLabel_, browse_, 8, fileRow_);
+    connect(browse_, &QAbstractButton::clicked, this, [this] {
+        busy_->beginPick(browse_);
+        model_.chooseAlarmSoundFile(slot_, browse_);
+    });
+    (new ReflowLayout(fileLabel_, browse_, 8, fileRow_))->setBesideOnlyOnOneLine(true);
     choiceBox->addWidget(fileRow_, 1);
     choiceBox->addStretch(0);
     grid_->addRow(choice_);
@@ -170,17 +135,6 @@ SoundEditor::SoundEditor(AppModel& model, SoundSlot slot, QWidget* parent)
     previewProblem_->setWarning(model_.previewProblem(slot_));
 }
 
-QString SoundEditor::pickedFileName(const QString& path, const QString& mediaFolder) {
-    const QFileInfo file(path);
-    const QString name = file.fileName();
-    // Only a copy the program made is named after what was picked; a path
-    // written by hand into the settings shows as it is.
-    if (!SettingsService::isImportedFileName(name) ||
-        QDir::cleanPath(file.absolutePath()) != QDir::cleanPath(QFileInfo(mediaFolder).absoluteFilePath()))
-        return name;
-    return SettingsService::pickedFileName(name);
-}
-
 QString SoundEditor::displayName(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? fileName.left(dot) : fileName;
@@ -214,14 +168,18 @@ void SoundEditor::refresh() {
     fileRow_->setVisible(sound->source == SoundSource::customFile);
     if (sound->source == SoundSource::system) refreshSystemSounds(sound->systemSoundName);
 
+    // A copy by the name of the file the user picked (where and under what
+    // name the program keeps it is its own business); a file of the user's
+    // own by its name, and where it lies in the tooltip.
     const QString path = sound->customFilePath.value_or(QString());
-    auto* label = static_cast<MiddleElidedLabel*>(fileLabel_);
-    // The file as the user picked it, not the name of its copy; where the
-    // copy lies the tooltip tells.
-    label->setFullText(path.isEmpty() ? tr("Keine Datei ausgewählt")
-                                      : pickedFileName(path, model_.settingsService().mediaDirectory()),
-                       path.isEmpty());
-    label->setToolTip(path);
+    const std::optional<QString> picked = path.isEmpty() ? std::nullopt : model_.pickedFileName(path);
+    const QString shown = path.isEmpty() ? tr("Keine Datei ausgewählt") : picked.value_or(QFileInfo(path).fileName());
+    if (fileLabel_->text() != shown) {
+        fileLabel_->setText(shown);
+        fileLabel_->setAccessibleName(shown);
+        fileLabel_->updateGeometry();
+    }
+    fileLabel_->setToolTip(path.isEmpty() ? QString() : picked.value_or(path));
 
     busy_->setFileName(sound->source == SoundSource::customFile ? model_.soundImportInProgress(slot_)
                                                                 : std::nullopt);

@@ -15,6 +15,7 @@ class Caption;
 class FormGrid;
 class ImportBusyRow;
 class ThemedButton;
+class ThemedLabel;
 class WarningText;
 
 // Edits the sound of one alarm or countdown: source, system sound or own
@@ -35,7 +36,7 @@ public:
     // The controls, for the pages' tests.
     QComboBox* sourcePicker() const { return source_; }
     QComboBox* systemSoundPicker() const { return systemSound_; }
-    QLabel* fileLabel() const { return fileLabel_; }
+    ThemedLabel* fileLabel() const { return fileLabel_; }
     ThemedButton* browseButton() const { return browse_; }
     Caption* builtInCaption() const { return builtInCaption_; }
     WarningText* warning() const { return warning_; }
@@ -54,10 +55,6 @@ public:
 
     // A system sound's name as the list shows it: without its extension.
     static QString displayName(const QString& fileName);
-    // The name of the file the user picked, read from the name of its copy
-    // at `path` in `mediaFolder` ("ton-Lang-A1B2C3.wav" is "Lang.wav"); any
-    // other path's own file name.
-    static QString pickedFileName(const QString& path, const QString& mediaFolder);
 
 private:
     void refresh();
@@ -82,7 +79,7 @@ private:
     Caption* builtInCaption_;
     QComboBox* systemSound_;
     QWidget* fileRow_;
-    QLabel* fileLabel_;
+    ThemedLabel* fileLabel_;
     ThemedButton* browse_;
     WarningText* importProblem_;
     ImportBusyRow* busy_;

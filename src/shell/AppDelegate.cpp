@@ -259,7 +259,10 @@ void AppDelegate::fitSquareForSingleClock() {
 
 void AppDelegate::keepWindowOnScreen() {
     if (!window_) return;
-    const QRectF frame = keepOnScreen(QRectF(window_->geometry()), visibleAreaOf(window_));
+    // A window spread over several screens stays so where they show it.
+    QList<QRectF> areas = visibleScreenAreas();
+    if (areas.isEmpty()) areas << fallbackVisibleArea();
+    const QRectF frame = fitOntoScreens(QRectF(window_->geometry()), areas);
     adjustingFrame_ = true;
     window_->setGeometry(toWindowRect(frame));
     adjustingFrame_ = false;

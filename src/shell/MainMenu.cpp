@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "model/MenuStyle.h"
 #include "platform/Text.h"
-#include "shell/components/MenuStyle.h"
 
 namespace corvane {
 

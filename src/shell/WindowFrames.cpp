@@ -21,26 +21,6 @@ bool intersectsAny(const QRectF& r, const QList<QRectF>& screens) {
 
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
-// `frame` moved (and where it is larger, cut) to lie whole on the screen
-// that holds most of it: a stored frame may come from a larger screen or
-// another arrangement of screens.
-QRectF fitOntoScreen(const QRectF& frame, const QList<QRectF>& screens) {
-    // The screen that holds the largest part of the frame (the first of
-    // equal ones) is the one it opens on.
-    const QRectF* home = nullptr;
-    double most = -1;
-    for (const QRectF& s : screens) {
-        const QRectF shared = s.intersected(frame);
-        const double area = shared.width() * shared.height();
-        if (area > most) {
-            most = area;
-            home = &s;
-        }
-    }
-    if (!home) return frame;
-    return keepOnScreen(QRectF(frame.topLeft(), frame.size().boundedTo(home->size())), *home);
-}
-
 }  // namespace
 
 double roundHalfAway(double v) { return std::round(v); }
@@ -71,7 +51,9 @@ RestoredFrame restoreFrame(const StoredFrame& stored, bool singleAnalogClock, co
     const QRectF strip(x + 40, y + 20, std::max(w - 80, 1.0), 40);
     if (intersectsAny(strip, screens)) {
         out.centre = false;
-        out.frame = fitOntoScreen(QRectF(x, y, w, h), screens);
+        // A stored frame may come from a larger screen or another
+        // arrangement of screens; only what no screen shows now moves.
+        out.frame = fitOntoScreens(QRectF(x, y, w, h), screens);
     } else {
         out.size = QSizeF(w, h);
     }
@@ -90,16 +72,6 @@ QRectF squareFrame(const QRectF& frame) {
 }
 
 QRectF fallbackVisibleArea() { return QRectF(0, 0, 1440, 900); }
-
-QRectF keepOnScreen(const QRectF& frame, const QRectF& v) {
-    double x = frame.left(), t = frame.top();
-    const double w = frame.width(), h = frame.height();
-    if (x + w > v.right()) x = std::max(v.left(), v.right() - w);
-    if (t + h > v.bottom()) t = std::max(v.bottom() - h, v.top());
-    if (x < v.left()) x = v.left();
-    if (t < v.top()) t = v.top();
-    return QRectF(x, t, w, h);
-}
 
 QRectF placeSettingsWindow(const QRectF& m, const QRectF& v, const QSizeF& size) {
     const double w = std::min(v.width(), size.width());

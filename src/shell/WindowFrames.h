@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <optional>
 
+#include "platform/ScreenFit.h"
+
 namespace corvane {
 
 // Frame arithmetic of the clock window and the settings window, as pure
@@ -53,10 +55,6 @@ QRectF squareFrame(const QRectF& frame);
 
 // The visible area used when there is no screen at all.
 QRectF fallbackVisibleArea();
-
-// Pulls a frame back inside the visible area of its screen. A frame larger
-// than the area ends at its top-left corner.
-QRectF keepOnScreen(const QRectF& frame, const QRectF& visible);
 
 // The settings window of `size` (cut to the visible area) beside the clock
 // window: to its right, else to its left, else at the right edge of the

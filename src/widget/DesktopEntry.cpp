@@ -71,95 +71,65 @@ bool DesktopEntry::hasEntryGroup() const {
            });
 }
 
-std::optional<QStringList> DesktopEntry::execArguments() const {
+std::optional<QString> DesktopEntry::value(const QString& key) const {
     if (!lines_) return std::nullopt;
     bool inEntry = false;
     bool seenEntry = false;
-    std::optional<QString> exec;
-    for (const QString& raw : *lines_) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(u'[')) {
-            // Only the first group of the name is what a launcher reads it from.
-            inEntry = !seenEntry && line == QLatin1String(kEntryGroup);
+    std::optional<QString> raw;
+    for (const QString& line : *lines_) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            // Only the first group of the name is what a launcher reads.
+            inEntry = !seenEntry && trimmed == QLatin1String(kEntryGroup);
             seenEntry = seenEntry || inEntry;
             continue;
         }
         if (!inEntry) continue;
-        if (const auto kv = keyValue(line); kv && kv->first == QLatin1String("Exec")) exec = kv->second;
+        if (const auto kv = keyValue(trimmed); kv && kv->first == key) raw = kv->second;
     }
-    if (!exec) return std::nullopt;
-
-    // First the value's own string escapes, then the argument quoting of
-    // Exec, whose backslash escapes only count inside double quotes.
-    QString value;
-    for (qsizetype i = 0; i < exec->size(); ++i) {
-        const QChar c = exec->at(i);
-        if (c != u'\\' || i + 1 == exec->size()) {
-            value += c;
+    if (!raw) return std::nullopt;
+    // The string escapes of a desktop file's values.
+    QString text;
+    for (qsizetype i = 0; i < raw->size(); ++i) {
+        const QChar c = raw->at(i);
+        if (c != u'\\' || i + 1 == raw->size()) {
+            text += c;
             continue;
         }
-        const QChar next = exec->at(++i);
-        value += next == u's' ? QChar(u' ') : next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n')
-                 : next == u'r' ? QChar(u'\r') : next;
+        const QChar next = raw->at(++i);
+        text += next == u's' ? QChar(u' ') : next == u't' ? QChar(u'\t') : next == u'n' ? QChar(u'\n')
+                : next == u'r' ? QChar(u'\r') : next;
     }
-    QStringList arguments;
-    qsizetype i = 0;
-    while (i < value.size()) {
-        if (value.at(i).isSpace()) {
-            ++i;
-            continue;
-        }
-        QString argument;
-        if (value.at(i) == u'"') {
-            for (++i; i < value.size() && value.at(i) != u'"'; ++i) {
-                if (value.at(i) == u'\\' && i + 1 < value.size()) ++i;
-                argument += value.at(i);
-            }
-            ++i;  // the closing quote
-        } else {
-            while (i < value.size() && !value.at(i).isSpace()) argument += value.at(i++);
-        }
-        // "%%" is a literal '%' among the field codes.
-        arguments << argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
-    }
-    return arguments;
-}
-
-std::optional<QString> DesktopEntry::execProgram() const {
-    const std::optional<QStringList> arguments = execArguments();
-    if (!arguments || arguments->isEmpty()) return std::nullopt;
-    qsizetype at = 0;
-    // "env NAME=value … program": the entry sets the program's environment,
-    // and the program is the one after the assignments.
-    const QString& first = arguments->first();
-    if (first == QLatin1String("env") || first.endsWith(QLatin1String("/env"))) {
-        at = 1;
-        while (at < arguments->size() && arguments->at(at).indexOf(u'=') > 0) ++at;
-        if (at == arguments->size()) return std::nullopt;
-    }
-    const QString& program = arguments->at(at);
-    if (program.isEmpty()) return std::nullopt;
-    return program;
+    return text;
 }
 
 // Before the first group only comments and blank lines are valid, and a
 // launcher refuses an entry with anything else there.
 QString DesktopEntry::edited(const QStringList& old, const Edit& edit) {
+    struct Wanted {
+        QString key;
+        QString value;
+        bool keepsExisting;  // added only where missing
+        bool placed = false;
+    };
+    QList<Wanted> wanted;
+    for (const auto& [key, value] : edit.add) wanted.append({key, value, true});
+    for (const auto& [key, value] : edit.set) wanted.append({key, value, false});
+
     QStringList out;
-    QList<bool> placed(edit.set.size(), false);
     qsizetype preambleEnd = -1;  // where a missing group goes
     qsizetype groupEnd = -1;     // after the group's last line that is not blank
     enum class In { preamble, entry, laterEntry, other } in = In::preamble;
     bool seenEntry = false;
 
     const auto placeRest = [&](qsizetype at) {
-        for (qsizetype i = 0; i < edit.set.size(); ++i)
-            if (!placed[i]) out.insert(at++, edit.set[i].first + u'=' + edit.set[i].second);
+        for (Wanted& w : wanted)
+            if (!w.placed) out.insert(at++, w.key + u'=' + w.value);
     };
-    const auto indexOfSet = [&](const QString& key) -> qsizetype {
-        for (qsizetype i = 0; i < edit.set.size(); ++i)
-            if (edit.set[i].first == key) return i;
-        return -1;
+    const auto wantedFor = [&](const QString& key) -> Wanted* {
+        for (Wanted& w : wanted)
+            if (w.key == key) return &w;
+        return nullptr;
     };
 
     for (const QString& raw : old) {
@@ -175,25 +145,28 @@ QString DesktopEntry::edited(const QStringList& old, const Edit& edit) {
             continue;
         }
         const std::optional<std::pair<QString, QString>> kv = keyValue(line);
+        const bool switchedOff = edit.switchOn && kv && isSwitchedOff(kv->first, kv->second);
         switch (in) {
             case In::preamble:
                 if (line.isEmpty() || line.startsWith(u'#')) out << raw;
                 break;
             case In::entry:
-                if (kv && edit.drop.contains(kv->first)) break;
-                if (const qsizetype i = kv ? indexOfSet(kv->first) : -1; i >= 0) {
+                if (Wanted* w = kv ? wantedFor(kv->first) : nullptr; w && !w->keepsExisting) {
                     // A repeated key would leave it to the reader which one counts.
-                    if (placed[i]) break;
-                    placed[i] = true;
-                    out << edit.set[i].first + u'=' + edit.set[i].second;
+                    if (w->placed) break;
+                    w->placed = true;
+                    out << w->key + u'=' + w->value;
+                } else if (switchedOff) {
+                    if (kv->first == QLatin1String("Hidden")) break;
+                    out << kv->first + QStringLiteral("=true");
                 } else {
+                    if (w) w->placed = true;
                     out << raw;
                 }
                 if (!line.isEmpty()) groupEnd = out.size();
                 break;
             case In::laterEntry:
-                if (edit.clearLaterSwitches && kv && isSwitchedOff(kv->first, kv->second)) break;
-                out << raw;
+                if (!switchedOff) out << raw;
                 break;
             case In::other:
                 out << raw;
@@ -205,7 +178,7 @@ QString DesktopEntry::edited(const QStringList& old, const Edit& edit) {
         // The group goes first, after the comments at the top.
         const qsizetype at = preambleEnd >= 0 ? preambleEnd : out.size();
         QStringList group{QLatin1String(kEntryGroup)};
-        for (const auto& [key, value] : edit.set) group << key + u'=' + value;
+        for (const Wanted& w : wanted) group << w.key + u'=' + w.value;
         if (at < out.size()) group << QString();
         for (qsizetype i = 0; i < group.size(); ++i) out.insert(at + i, group[i]);
     }

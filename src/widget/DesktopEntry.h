@@ -18,10 +18,12 @@ public:
     // What an edit does to the "[Desktop Entry]" group.
     struct Edit {
         QList<std::pair<QString, QString>> set;  // in this order where they are new
-        QStringList drop;
-        // A second group of the entry's name counts for startsProgram()
-        // too: switching on must leave none there that turns it off again.
-        bool clearLaterSwitches = false;
+        // Only where the group has no such key: what the user wrote stays.
+        QList<std::pair<QString, QString>> add;
+        // The switches that turn it off go, in a second group of the entry's
+        // name too (startsProgram() reads that one as well): Hidden=true is
+        // dropped, X-GNOME-Autostart-enabled=false turns true in its place.
+        bool switchOn = false;
     };
 
     // What is under `path` now.
@@ -47,10 +49,10 @@ public:
     // later group of that name) turns it off.
     bool startsProgram() const;
     bool hasEntryGroup() const;
-    // The program its Exec line starts: the first argument, or after "env"
-    // and its NAME=value assignments the next one; absent when the entry's
-    // group has no Exec or names no program in it.
-    std::optional<QString> execProgram() const;
+    // The value of `key` in the entry's group, its string escapes undone;
+    // absent when the group has no such key. Only the first group of the
+    // name counts, as a launcher reads it, and there the last line of a key.
+    std::optional<QString> value(const QString& key) const;
 
     // Hidden=true and X-GNOME-Autostart-enabled=false.
     static bool isSwitchedOff(const QString& key, const QString& value);
@@ -63,10 +65,6 @@ public:
     static QString edited(const QStringList& lines, const Edit& edit);
 
 private:
-    // The arguments of its Exec line, unquoted, as a launcher splits them;
-    // absent when the entry's group has no Exec.
-    std::optional<QStringList> execArguments() const;
-
     std::optional<QStringList> lines_;
     bool missing_ = false;
     bool isLink_ = false;

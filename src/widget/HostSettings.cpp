@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "widget/DesktopEntry.h"
+#include "widget/ExecLine.h"
 
 namespace corvane {
 
@@ -48,8 +49,8 @@ QString widgetDescription() {
     return QStringLiteral("Deine Uhren mit Zeitzonen und Zifferblättern – genau wie in der App eingestellt.");
 }
 
-HostSettings::HostSettings(QString configFolder, QString program)
-    : config_(std::move(configFolder)), program_(std::move(program)) {}
+HostSettings::HostSettings(QString configFolder, QString program, QProcessEnvironment session)
+    : config_(std::move(configFolder)), program_(std::move(program)), session_(std::move(session)) {}
 
 QString HostSettings::settingsFile() const {
     return QDir(config_).filePath(QStringLiteral("Corvane/tickora-widget.conf"));
@@ -82,13 +83,23 @@ bool HostSettings::autostartEnabled() const {
 }
 
 bool HostSettings::startsWidget(const DesktopEntry& entry) const {
-    const std::optional<QString> program = entry.execProgram();
-    if (!program) return false;
-    if (*program == program_) return true;
-    // A bare name is looked up in the search path, as an installed
-    // widget's own launcher entry names it.
-    const QString name = QFileInfo(program_).fileName();
-    return !program->contains(u'/') && (*program == name || *program == QLatin1String(kProgramName));
+    const std::optional<QString> exec = entry.value(QStringLiteral("Exec"));
+    if (!exec) return false;
+    LaunchContext context;
+    context.environment = session_;
+    // A launcher starts the program in the entry's Path=, else at home.
+    context.workingFolder = entry.value(QStringLiteral("Path")).value_or(QString());
+    if (context.workingFolder.isEmpty()) context.workingFolder = session_.value(QStringLiteral("HOME"));
+    if (context.workingFolder.isEmpty()) context.workingFolder = QDir::homePath();
+    context.entryFile = autostartFile();
+    context.name = entry.value(QStringLiteral("Name")).value_or(QString());
+    context.icon = entry.value(QStringLiteral("Icon")).value_or(QString());
+    const std::optional<LaunchedProgram> launched = launchedProgram(*exec, context);
+    if (!launched) return false;
+    if (program_.contains(u'/')) return launched->file && sameProgramFile(*launched->file, program_);
+    // Where this program lies is not known: only its name can tell.
+    return !launched->named.contains(u'/') &&
+           (launched->named == program_ || launched->named == QLatin1String(kProgramName));
 }
 
 bool HostSettings::save(const HostState& state, QString* reason) const {
@@ -127,33 +138,32 @@ bool HostSettings::setAutostart(bool on, QString* reason) const {
     // Our own whole entry replaces the link; its target stays as it was.
     const QStringList base = old.isLink() ? QStringList() : old.lines().value_or(QStringList());
 
-    const QString hidden = QStringLiteral("Hidden");
     DesktopEntry::Edit edit;
-    // Switched off, an entry of ours keeps everything and only says so: the
-    // desktop treats Hidden=true as deleted, and switching on again finds
-    // what the desktop or the user added still there.
-    if (on || old.isLink() || !old.hasEntryGroup()) {
-        edit.set = {
-            {QStringLiteral("Type"), QStringLiteral("Application")},
-            {QStringLiteral("Name"), QStringLiteral("Corvane-Widget")},
-            {QStringLiteral("Comment"), widgetDescription()},
-            {QStringLiteral("Exec"), desktopExec(program_)},
-            {QStringLiteral("Icon"), QStringLiteral("de.velmor.corvane")},
-            {QStringLiteral("Terminal"), QStringLiteral("false")},
-            {QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true")},
-        };
-        // An Exec line that starts this widget already is the user's way of
-        // starting it ("env LANG=de_DE.UTF-8 tickora-widget", arguments of
-        // its own): it stays as it is.
-        if (!old.isLink() && startsWidget(old))
-            edit.set.removeIf([](const std::pair<QString, QString>& key) { return key.first == QLatin1String("Exec"); });
+    const QList<std::pair<QString, QString>> needed{{QStringLiteral("Type"), QStringLiteral("Application")},
+                                                    {QStringLiteral("Name"), QStringLiteral("Corvane-Widget")}};
+    const std::pair<QString, QString> exec{QStringLiteral("Exec"), desktopExec(program_)};
+    if (old.isLink() || !old.hasEntryGroup()) {
+        // Nothing of an entry there yet: a whole one of ours.
+        edit.set = needed;
+        edit.set.append({{QStringLiteral("Comment"), widgetDescription()},
+                         exec,
+                         {QStringLiteral("Icon"), QStringLiteral("de.velmor.corvane")},
+                         {QStringLiteral("Terminal"), QStringLiteral("false")},
+                         {QStringLiteral("X-GNOME-Autostart-enabled"), QStringLiteral("true")}});
+    } else if (on) {
+        // The user's own entry stays theirs: an Exec that starts this
+        // widget already ("env LANG=de_DE.UTF-8 tickora-widget", arguments
+        // of its own) stays as it is, and so does every other key.
+        edit.add = needed;
+        if (!startsWidget(old)) edit.set.append(exec);
     }
-    if (on) {
-        edit.drop = {hidden};
-        edit.clearLaterSwitches = true;
-    } else {
-        edit.set.append({hidden, QStringLiteral("true")});
-    }
+    // Switched off, an entry keeps everything and only says so: the desktop
+    // treats Hidden=true as deleted, and switching on again finds what the
+    // desktop or the user added still there.
+    if (on)
+        edit.switchOn = true;
+    else
+        edit.set.append({QStringLiteral("Hidden"), QStringLiteral("true")});
 
     // A link is replaced by the entry itself; what it led to stays as it was.
     const WriteOutcome written = replaceFile(path, DesktopEntry::edited(base, edit).toUtf8());

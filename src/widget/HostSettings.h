@@ -8,6 +8,7 @@
 #include "widget/WidgetFamily.h"
 
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <optional>
@@ -30,8 +31,10 @@ struct HostState {
 class HostSettings {
 public:
     // `configFolder` is $XDG_CONFIG_HOME (or its stand-in in tests);
-    // `program` the executable the autostart entry starts.
-    HostSettings(QString configFolder, QString program);
+    // `program` the executable the autostart entry starts; `session` the
+    // environment the desktop starts it with (its search path and home).
+    HostSettings(QString configFolder, QString program,
+                 QProcessEnvironment session = QProcessEnvironment::systemEnvironment());
 
     QString settingsFile() const;
     QString autostartFile() const;
@@ -45,19 +48,21 @@ public:
     [[nodiscard]] bool save(const HostState& state, QString* reason = nullptr) const;
 
     // Whether the autostart entry would start this widget at log-in: it
-    // is not switched off and its Exec starts this program (by its path, or
-    // by its name through the search path; "env" with its assignments may
-    // come first). An empty entry, one without Exec or one that starts
-    // something else does not.
+    // is not switched off and its Exec, read as the desktop runs it, starts
+    // this very program file: by its path, through "env" or "sh -c", or by
+    // a name the search path it gets leads to this file. An empty entry,
+    // one without Exec or one that starts something else (or nothing) does
+    // not. Where this program lies is not known (a bare `program`), its
+    // name alone tells.
     bool autostartEnabled() const;
 
     // Switches the autostart entry on (creating it when there is none) or
     // off (Hidden=true); false (and nothing changed) when that failed, with
-    // the cause in `reason`. Every line of an entry already there stays but
-    // ours, and on switching on the switches that turned it off; an Exec
-    // that starts this widget already stays too. A link
-    // under the entry's name is replaced by a whole entry of ours, never
-    // written through.
+    // the cause in `reason`. Every key and line of an entry already there
+    // stays, but the switches that turned it off on switching on and an
+    // Exec that would not start this widget; a key a launcher needs (Type,
+    // Name, Exec) is added where it is missing. A link under the entry's
+    // name is replaced by a whole entry of ours, never written through.
     [[nodiscard]] bool setAutostart(bool on, QString* reason = nullptr) const;
 
     // The Exec value that starts `program` with no arguments.
@@ -68,6 +73,7 @@ private:
 
     QString config_;
     QString program_;
+    QProcessEnvironment session_;
 };
 
 }  // namespace corvane

@@ -1,7 +1,9 @@
 #include "widget/WidgetWindow.h"
 
+#include "model/MenuStyle.h"
 #include "model/ThemePalette.h"
 #include "platform/QuitLog.h"
+#include "platform/ScreenFit.h"
 #include "platform/Text.h"
 #include "widget/DesktopHints.h"
 #include "widget/TickoraWidgetView.h"
@@ -67,6 +69,11 @@ WidgetWindow::WidgetWindow(TimelineRunner& runner, const TimeZoneProvider& zones
 
 void WidgetWindow::buildMenu() {
     menu_ = new QMenu(this);
+    // Dividers that show in the dark palette too, as in the program's menus;
+    // setStyle() leaves the style to its caller, so the menu owns it.
+    auto* style = new MenuStyle;
+    style->setParent(menu_);
+    menu_->setStyle(style);
     familyGroup_ = new QActionGroup(this);
     familyGroup_->setExclusive(true);
     for (WidgetFamily family : kAllWidgetFamilies) {
@@ -122,13 +129,10 @@ void WidgetWindow::setFamily(WidgetFamily family) {
 }
 
 void WidgetWindow::keepOnScreen() {
-    // Growing from the corner it was placed in would push it off the edge.
-    QScreen* screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen) screen = this->screen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    const QPoint at(std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - width())),
-                    std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    // Growing from the corner it was placed in would push it off the edge;
+    // where it stands across screens that show it, it stays.
+    const QRectF fitted = fitOntoScreens(QRectF(geometry()), visibleScreenAreas());
+    const QPoint at(qRound(fitted.left()), qRound(fitted.top()));
     if (at != pos()) move(at);
 }
 

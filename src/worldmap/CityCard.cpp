@@ -17,8 +17,8 @@
 #include <cmath>
 
 #include "appmodel/AppModel.h"
+#include "model/MenuStyle.h"
 #include "shell/components/Icons.h"
-#include "shell/components/MenuStyle.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/Theme.h"
 #include "worldmap/SunMoon.h"

@@ -5,9 +5,14 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "DisplayHost.h"
 #include "HostileFiles.h"
@@ -17,6 +22,7 @@
 #include "settings/display/ClockDesignPanel.h"
 #include "settings/display/ClocksCard.h"
 #include "settings/display/DesignTile.h"
+#include "settings/display/DialPreview.h"
 #include "settings/kit/ColorButton.h"
 #include "settings/kit/ImportBusyRow.h"
 #include "shell/components/TextLines.h"
@@ -46,6 +52,21 @@ QString writePng(const QString& path) {
     image.fill(Qt::darkCyan);
     EXPECT_TRUE(image.save(path));
     return path;
+}
+
+// The colour a dial is painted in: the one most of its face shows (the
+// hands and marks take little of it).
+QColor paintedFace(DialPreview* dial) {
+    const QImage image = dial->grab().toImage();
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const double radius = std::min(image.width(), image.height()) * 0.42;
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < radius) ++counts[image.pixel(x, y)];
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
 }
 
 }  // namespace
@@ -318,6 +339,61 @@ TEST(ClockDesignPanel, StaysOpenWithItsClockMarkedWhileItsDialogsAreOpen) {
     button->openPanel();
     EXPECT_EQ(panel->windowType(), Qt::Popup);
     EXPECT_EQ(m.highlightedClockID(), id);
+    panel->hide();
+}
+
+// "Abbrechen" in the colour dialog takes back every colour the dialog gave,
+// also those "Für alle Uhren übernehmen" handed on meanwhile: each clock
+// shows its own colour from before again, or none, all in one change. A
+// colour set elsewhere meanwhile stays.
+TEST(ClockDesignPanel, CancelledColourDialogPutsBackEveryClockItColoured) {
+    DisplayHost h;
+    std::vector<ClockEntry> clocks{clockIn("Asia/Tokyo"), clockIn("Europe/London"), clockIn("America/New_York"),
+                                   clockIn("Australia/Sydney"), clockIn("Europe/Berlin")};
+    clocks[2].faceColor = QStringLiteral("#1F3A5F");
+    clocks[3].faceColor = QStringLiteral("#fff4d6");
+    AppModel& m = h.start(withClocks(clocks));
+    auto* card = h.show(new ClocksCard(m));
+    const int count = int(clocks.size());
+    const auto shown = [&] {
+        std::vector<std::pair<std::optional<QString>, QColor>> faces;
+        for (int i = 0; i < count; ++i)
+            faces.emplace_back(m.settings().clocks[std::size_t(i)].faceColor,
+                               paintedFace(card->row(i)->designButton()->preview()));
+        return faces;
+    };
+    const auto before = shown();
+
+    ClockDesignButton* button = card->row(1)->designButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ClockDesignPanel* panel = button->panel();
+    ASSERT_TRUE(panel->isVisible());
+    QTest::mouseClick(panel->colorButton(), Qt::LeftButton);
+    QColorDialog* dialog = panel->colorButton()->dialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    dialog->setCurrentColor(QColor(0xC0, 0x20, 0x20));
+    QTest::mouseClick(panel->applyAllButton(), Qt::LeftButton);
+    dialog->setCurrentColor(QColor(0xD0, 0x30, 0x30));  // moved on: only this clock follows
+    ModelHarness::settle();
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(paintedFace(card->row(i)->designButton()->preview()), i == 1 ? QColor(0xD0, 0x30, 0x30)
+                                                                                : QColor(0xC0, 0x20, 0x20))
+            << "clock " << i + 1;
+    // Elsewhere meanwhile: the last clock gets a colour of its own.
+    m.setClockFaceColor(m.settings().clocks[4].id, QStringLiteral("#2E7D32"));
+    ModelHarness::settle();
+
+    QSignalSpy changes(&m, &AppModel::settingsChanged);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    ModelHarness::settle();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(changes.count(), 1) << "the clocks went back one by one";
+    const auto after = shown();
+    for (int i = 0; i < count - 1; ++i) EXPECT_EQ(after[std::size_t(i)], before[std::size_t(i)]) << "clock " << i + 1;
+    EXPECT_EQ(after.back().first, QStringLiteral("#2E7D32"));
+    EXPECT_EQ(after.back().second, QColor(0x2E, 0x7D, 0x32));
     panel->hide();
 }
 

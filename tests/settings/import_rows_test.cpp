@@ -7,11 +7,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
+#include "FileBytes.h"
 #include "SettingsHarness.h"
 #include "TestWait.h"
 #include "platform/AtomicFile.h"
@@ -24,6 +27,8 @@
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DisplayPage.h"
 #include "settings/kit/ImportBusyRow.h"
+#include "settings/kit/ColorButton.h"
+#include "shell/PaintedText.h"
 #include "shell/components/TextLines.h"
 #include "shell/components/ThemedButton.h"
 
@@ -67,6 +72,12 @@ QString junkFile(const QString& folder, const QString& name) {
 }
 
 QPoint where(const QWidget* w, const QWidget* in) { return w->mapTo(in, QPoint()); }
+
+std::string describe(const QWidget* w) {
+    QString name = w->accessibleName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && name.isEmpty()) name = b->text();
+    return (QLatin1String(w->metaObject()->className()) + QStringLiteral(" \"") + name + u'"').toStdString();
+}
 
 // As the harness shoots, without waiting for the copies held at the gate.
 void shoot(QWidget* what, const char* name) {
@@ -231,6 +242,180 @@ TEST(ImportRows, AbbrechenGivesTheKeyboardBackToThePicker) {
             << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString() : "nothing");
         EXPECT_EQ(h.root->view()->scrollArea()->verticalScrollBar()->value(), scrolled);
         if (panel) panel->hide();
+    }
+}
+
+// After a pick, by mouse or by keyboard, the keyboard is on the control
+// that picked, whatever had it before, and "Abbrechen" of the copy is next
+// with Tab: Tab and Space there stop the copy and change nothing else. A
+// colour button keeps the keyboard once its dialog is gone.
+TEST(ImportRows, APickLeavesTheKeyboardOnThePickerWithAbbrechenNext) {
+    enum class Place { panelImage, galleryTile, galleryButton, sound, panelColour, pageColour };
+    const std::pair<Place, const char*> places[] = {
+        {Place::panelImage, "the design panel's \"Eigenes Bild\""},
+        {Place::galleryTile, "the gallery's \"Eigenes Bild\""},
+        {Place::galleryButton, "the gallery's \"Bild auswählen …\""},
+        {Place::sound, "Wecker 2's \"Durchsuchen …\""},
+        {Place::panelColour, "the design panel's colour"},
+        {Place::pageColour, "the design page's colour"}};
+    for (const auto& [place, what] : places) {
+        for (const bool mouse : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << what << (mouse ? ", clicked" : ", Space"));
+            SettingsHarness h;
+            FakeChooser* answers = &h.fakeChooser();
+            AppSettings s = SettingsHarness::quietSettings();
+            s.alarms[1].sound.source = SoundSource::customFile;
+            const SettingsCategory category = place == Place::sound        ? SettingsCategory::alarms
+                                              : place == Place::pageColour ? SettingsCategory::design
+                                                                           : SettingsCategory::display;
+            h.open(s, category, {940, 640});
+            QApplication::setActiveWindow(h.root.get());
+            QWidget* picker = nullptr;
+            QWidget* earlier = nullptr;  // had the keyboard before
+            ImportBusyRow* busy = nullptr;
+            ClockDesignPanel* panel = nullptr;
+            auto* display = qobject_cast<DisplaySettings*>(h.page());
+            switch (place) {
+                case Place::panelImage:
+                case Place::panelColour: {
+                    ClockDesignButton* button = display->clocksCard()->row(0)->designButton();
+                    button->openPanel();
+                    h.settle();
+                    panel = button->panel();
+                    QApplication::setActiveWindow(panel);
+                    earlier = panel->tile(0);
+                    if (place == Place::panelImage) {
+                        picker = panel->tile(kClockImageTile);
+                        busy = panel->importBusy();
+                    } else {
+                        picker = panel->colorButton();
+                    }
+                    break;
+                }
+                case Place::galleryTile:
+                case Place::galleryButton: {
+                    DialGalleryCard* gallery = display->galleryCard();
+                    earlier = gallery->tile(2);
+                    picker = place == Place::galleryTile ? static_cast<QWidget*>(gallery->tile(gallery->tileCount() - 1))
+                                                         : gallery->chooseButton();
+                    busy = gallery->importBusy();
+                    break;
+                }
+                case Place::sound: {
+                    SoundEditor* editor = static_cast<AlarmsPage*>(h.page())->card(1)->soundEditor();
+                    earlier = editor->sourcePicker();
+                    picker = editor->browseButton();
+                    busy = editor->importBusy();
+                    break;
+                }
+                case Place::pageColour:
+                    picker = h.page()->findChild<ColorButton*>();
+                    earlier = h.find<QAbstractButton>(QStringLiteral("Grün, Stufe 1"));
+                    break;
+            }
+            ASSERT_TRUE(picker && earlier);
+            h.root->view()->scrollArea()->ensureWidgetVisible(picker);
+            h.settle();
+            QWidget* window = picker->window();
+            answers->answers = {place == Place::sound ? soundFile(h.dir.path(), QStringLiteral("Lang.wav"))
+                                                      : pngFile(h.dir.path(), QStringLiteral("Urlaub.png"))};
+            const AppSettings before = h.model->settings();
+
+            earlier->setFocus(Qt::TabFocusReason);
+            ScopedCopyGate gate;
+            if (mouse) {
+                QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                                  picker->mapTo(window, picker->rect().center()));
+            } else {
+                picker->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(picker, Qt::Key_Space);
+            }
+            if (!busy) {
+                auto* dialog = static_cast<ColorButton*>(picker)->dialog();
+                ASSERT_TRUE(dialog && dialog->isVisible());
+                dialog->setCurrentColor(QColor(0x33, 0x66, 0x99));
+                dialog->accept();
+                gate.open();
+                h.settle();
+                EXPECT_EQ(window->focusWidget(), picker);
+                if (panel) panel->hide();
+                continue;
+            }
+            ASSERT_TRUE(waitUntil([] { return ScopedCopyGate::waiting() == 1; }, 10000));
+            pump();
+            ASSERT_TRUE(busy->isVisible());
+            EXPECT_EQ(window->focusWidget(), picker)
+                << "the keyboard is on " << (window->focusWidget() ? describe(window->focusWidget()) : "nothing");
+            // Tab, then Space, as the user who wants out of the copy does.
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(window->focusWidget(), busy->cancelButton());
+            QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+            gate.open();
+            h.settle();
+            pump();
+            EXPECT_FALSE(busy->isVisible());
+            EXPECT_EQ(h.model->settings(), before) << "something else was chosen while the copy ran";
+            EXPECT_EQ(window->focusWidget(), picker);
+            if (panel) panel->hide();
+        }
+    }
+}
+
+// At 940×640 the file row names the file the user picked whole: beside
+// "Durchsuchen …" where it fits there on one line, else on a line of its
+// own, broken where even that is too narrow; its tooltip names it whole too.
+// The settings keep only the copy's path, as before.
+TEST(ImportRows, TheSoundsFileRowShowsThePickedNameWhole) {
+    const QString names[] = {
+        QStringLiteral("Morgenklang.wav"),
+        QStringLiteral("Sonnenaufgang über dem Meer – Vogelstimmen und leise Wellen am frühen Morgen.WAV"),
+        QStringLiteral("Weckton_ohne_ein_einziges_Leerzeichen_dafuer_mit_einem_sehr_langen_Namen_1234567890.mp3"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        SettingsHarness h;
+        FakeChooser* answers = &h.fakeChooser();
+        AppSettings s = SettingsHarness::quietSettings();
+        s.alarms[1].sound.source = SoundSource::customFile;
+        h.open(s, SettingsCategory::alarms, {940, 640});
+        AlarmCard* card = static_cast<AlarmsPage*>(h.page())->card(1);
+        SoundEditor* editor = card->soundEditor();
+        answers->answers = {soundFile(h.dir.path(), name)};
+        QTest::mouseClick(editor->browseButton(), Qt::LeftButton);
+        h.settle();
+        pump();
+        const std::optional<QString> copy = h.model->settings().alarms[1].sound.customFilePath;
+        ASSERT_TRUE(copy && copy->startsWith(h.mediaFolder())) << copy.value_or(QString()).toStdString();
+
+        // The lines as painted, top to bottom, make the whole name (a line
+        // broken at a blank leaves the blank out).
+        ThemedLabel* label = editor->fileLabel();
+        const PaintedText painted(*label);
+        std::vector<PaintedLine> lines = painted.lines();
+        ASSERT_FALSE(lines.empty());
+        std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.baseline < b.baseline; });
+        qsizetype at = 0;
+        for (const PaintedLine& line : lines) {
+            while (at < name.size() && name.at(at) == u' ') ++at;
+            EXPECT_EQ(line.text, name.mid(at, line.text.size()));
+            at += line.text.size();
+            EXPECT_LE(line.width, label->width() + 1) << "cut at the right: " << line.text.toStdString();
+            EXPECT_LE(line.baseline, label->height()) << "cut at the bottom: " << line.text.toStdString();
+        }
+        EXPECT_EQ(at, name.size()) << "not all of it is painted";
+        EXPECT_EQ(label->toolTip(), name);
+        // In the card, clear of the button.
+        const QRect shown(label->mapTo(card, QPoint()), label->size());
+        const QRect browse(editor->browseButton()->mapTo(card, QPoint()), editor->browseButton()->size());
+        EXPECT_LE(shown.right(), card->width() - 14);
+        EXPECT_FALSE(shown.intersects(browse));
+        h.shoot(QStringLiteral("sound-file-row-%1").arg(name.size()));
+
+        // Saved, the settings name the copy alone.
+        h.advance(1.0);
+        h.settleWrites();
+        EXPECT_EQ(SettingsService(h.paths).load().settings.alarms[1].sound.customFilePath, copy);
+        EXPECT_FALSE(QString::fromUtf8(test::readAll(h.settingsFile())).contains(name));
     }
 }
 

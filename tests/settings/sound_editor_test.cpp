@@ -195,12 +195,12 @@ TEST(SoundEditor, BrowseStoresTheImportedCopy) {
     const SoundSettings& s = h.sound(kCountdown1);
     ASSERT_TRUE(s.customFilePath.has_value());
     EXPECT_TRUE(s.customFilePath->startsWith(h.mediaFolder()));
-    EXPECT_EQ(editor->fileLabel()->toolTip(), *s.customFilePath);
+    EXPECT_EQ(editor->fileLabel()->toolTip(), QStringLiteral("klingel.wav"));
 }
 
 // The file row names the file the user picked, "Lang.wav", not its copy
-// "ton-Lang-A1B2C3.wav"; the settings keep the copy's path, and the tooltip
-// says where it lies.
+// "ton-Lang-A1B2C3.wav", and so does its tooltip; the settings keep the
+// copy's path.
 TEST(SoundEditor, TheFileRowNamesThePickedFileNotItsCopy) {
     EditorHarness h;
     FakeChooser* answers = &h.fakeChooser();
@@ -223,7 +223,7 @@ TEST(SoundEditor, TheFileRowNamesThePickedFileNotItsCopy) {
         // Shown whole, as painted, and to a screen reader.
         EXPECT_EQ(editor->fileLabel()->text(), QString::fromUtf8(name));
         EXPECT_EQ(editor->fileLabel()->accessibleName(), QString::fromUtf8(name));
-        EXPECT_EQ(editor->fileLabel()->toolTip(), *stored);
+        EXPECT_EQ(editor->fileLabel()->toolTip(), QString::fromUtf8(name));
         // And saved as the copy.
         h.advance(1.0);
         h.settleWrites();
@@ -231,19 +231,25 @@ TEST(SoundEditor, TheFileRowNamesThePickedFileNotItsCopy) {
     }
 
     // A path that is no copy of the program's shows its own name, whatever
-    // it looks like.
+    // it looks like, and where it lies.
     const QString media = h.mediaFolder();
     struct Case {
         QString path;
         const char* shown;
-    } cases[] = {{media + "/ton-Lang-A1B2C3.wav", "Lang.wav"},
-                 {media + "/zifferblatt-Bild-A1B2C3.png", "Bild.png"},
-                 {media + "/ton-Lang-a1b2c3.wav", "ton-Lang-a1b2c3.wav"},
-                 {media + "/Lang.wav", "Lang.wav"},
-                 {h.dir.path() + "/ton-Lang-A1B2C3.wav", "ton-Lang-A1B2C3.wav"},
-                 {"/musik/ton-Lang-A1B2C3.wav", "ton-Lang-A1B2C3.wav"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(SoundEditor::pickedFileName(c.path, media), QString::fromUtf8(c.shown)) << c.path.toStdString();
+        bool copy;
+    } cases[] = {{media + "/ton-Lang-A1B2C3.wav", "Lang.wav", true},
+                 {media + "/zifferblatt-Bild-A1B2C3.png", "Bild.png", true},
+                 {media + "/ton-Lang-a1b2c3.wav", "ton-Lang-a1b2c3.wav", false},
+                 {media + "/Lang.wav", "Lang.wav", false},
+                 {h.dir.path() + "/ton-Lang-A1B2C3.wav", "ton-Lang-A1B2C3.wav", false},
+                 {"/musik/ton-Lang-A1B2C3.wav", "ton-Lang-A1B2C3.wav", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        h.editSound(kAlarm0, [&](SoundSettings& s) { s.customFilePath = c.path; });
+        h.settle();
+        EXPECT_EQ(editor->fileLabel()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(editor->fileLabel()->toolTip(), c.copy ? QString::fromUtf8(c.shown) : c.path);
+    }
 }
 
 // "▶  Testen" without audio output says so under the editor that tried,
@@ -395,7 +401,7 @@ TEST(SoundEditor, AFailedImportShowsWhyUnderTheFileRowUntilAGoodPick) {
     h.settle();
     EXPECT_FALSE(editor->importProblemShown());
     EXPECT_FALSE(editor->importProblem()->isVisible());
-    EXPECT_TRUE(editor->fileLabel()->toolTip().startsWith(h.mediaFolder()));
+    EXPECT_EQ(editor->fileLabel()->toolTip(), QStringLiteral("klingel.wav"));
 }
 
 // A new pick is news of its own: from the moment its copy starts, the

@@ -52,6 +52,12 @@ struct DelegateHarness {
         return *delegate;
     }
     AppModel& model() { return *delegate->model(); }
+    // Opens the settings as the user does and gives their window.
+    QWidget* openSettingsWindow() {
+        model().openSettings();
+        QApplication::processEvents();
+        return delegate->settingsWindow();
+    }
     ClockWindow& window() { return *delegate->window(); }
     // The settings window, opened as the model asks for it; null when none came.
     QWidget* openSettings() {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
+#include <tuple>
 
 #include "platform/Fonts.h"
 #include "TestWait.h"
@@ -301,6 +302,23 @@ std::pair<int, int> paintedColumns(const QImage& shot, int top, int bottom, QRgb
     return columns;
 }
 
+// The picture of the clock screen and the columns its greeting was painted
+// in, asserted clear of the window buttons and of the toolbar.
+struct PaintedGreeting {
+    QImage shot;
+    int left = -1, right = -1;
+};
+PaintedGreeting paintedGreeting(Screen& s) {
+    PaintedGreeting g;
+    const QRgb background = s.root->palette().color(QPalette::Window).rgb();
+    g.shot = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::tie(g.left, g.right) = paintedColumns(g.shot, 10, GreetingHeader::kHeight, background);
+    EXPECT_GE(g.left, 0) << "no greeting painted";
+    EXPECT_LT(g.right, s.inHost(s.root->toolbar()).left()) << "the greeting runs under the toolbar";
+    EXPECT_GT(g.left, kWindowButtons.right()) << "the greeting runs under the window buttons";
+    return g;
+}
+
 // The greeting shrinks to fit between the window buttons and the toolbar
 // (which shows under the pointer) and is drawn whole; it keeps that place
 // whether the toolbar shows or not.
@@ -323,13 +341,8 @@ TEST(ClockView, GreetingShrinksClearOfTheToolbarAndTheWindowButtons) {
         EXPECT_EQ(line->shownLine().text, greeting) << "cut off";
         EXPECT_GE(line->shownPointSize(), line->textFont().pointSizeF() * 0.5 - 1e-9);
 
-        const QRgb background = s.root->palette().color(QPalette::Window).rgb();
-        const QImage hidden = s.host.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const auto [left, right] = paintedColumns(hidden, 10, GreetingHeader::kHeight, background);
-        ASSERT_GE(left, 0) << "no greeting painted";
+        const auto [hidden, left, right] = paintedGreeting(s);
         const QRect bar = s.inHost(s.root->toolbar());
-        EXPECT_LT(right, bar.left()) << "the greeting runs under the toolbar";
-        EXPECT_GT(left, kWindowButtons.right()) << "the greeting runs under the window buttons";
         // Centred over the clocks.
         EXPECT_LE(std::abs((left + right) / 2 - c.size.width() / 2), 4);
 
@@ -340,6 +353,68 @@ TEST(ClockView, GreetingShrinksClearOfTheToolbarAndTheWindowButtons) {
                   hidden.copy(0, 0, bar.left(), GreetingHeader::kHeight))
             << "the greeting moved when the toolbar came";
         s.shoot(c.size.width() == 360 ? "greeting_360" : c.size.width() == 760 ? "greeting_760" : "greeting_1200");
+    }
+}
+
+// In the smallest window the greeting keeps clear of what really stands in
+// each corner: the window buttons take less room than the toolbar, so a line
+// that even at half its size is too wide for the middle between the toolbar
+// and its mirror image moves towards the buttons, as far as it must, instead
+// of being cut. With the account's name (what a new user sees) and a longer
+// one it is drawn whole, in the light and the dark palette; a name longer
+// than any room is cut where the room ends.
+TEST(ClockView, InTheSmallestWindowTheGreetingTakesTheRoomTheWindowButtonsLeave) {
+    const struct {
+        const char* what;
+        const char* account;  // the system's account name, shown by default
+        const char* name;     // a name of the user's own instead
+        bool whole;
+    } cases[] = {
+        {"account", "root", nullptr, true},
+        {"longer", "root", "Maximilian", true},
+        {"too_long", "root", "Maximiliane Müller-Lüdenscheidt", false},
+    };
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (mode == ThemeMode::dark ? ", dark" : ", light"));
+            Screen s;
+            s.names = AccountNames{QString(), QString::fromUtf8(c.account)};
+            s.clock.setWall(utcMs(2026, 3, 10, 7, 30, 0));  // half past eight in the morning in Berlin
+            AppSettings settings = withClocks({clockIn("Europe/Berlin"), clockIn("Asia/Tokyo")}, ClockDisplayMode::analog);
+            settings.theme = mode;
+            if (c.name) {
+                settings.useSystemUserName = false;
+                settings.userName = QString::fromUtf8(c.name);
+            }
+            s.makeWith(settings, ClockWindowMinimum);
+            const QString greeting =
+                QStringLiteral("Guten Morgen, %1!").arg(QString::fromUtf8(c.name ? c.name : c.account));
+            ASSERT_EQ(s.clocks().header()->line()->text(), greeting);
+
+            // What is painted: the text, at no less than half its size.
+            const PaintedText painted(s.host);
+            std::optional<PaintedLine> line;
+            for (const PaintedLine& l : painted.lines())
+                if (l.text.startsWith(QStringLiteral("Guten Morgen"))) line = l;
+            ASSERT_TRUE(line) << "no greeting painted";
+            if (c.whole)
+                EXPECT_EQ(line->text, greeting) << "cut off";
+            else
+                EXPECT_TRUE(line->text.endsWith(QChar(0x2026))) << line->text.toStdString();
+            EXPECT_GE(line->pointSize(), s.clocks().header()->line()->textFont().pointSizeF() * 0.5 - 1e-6);
+
+            // Where it is painted: clear of the window buttons and of the
+            // toolbar's place, up to the toolbar's side of the middle.
+            const int right = paintedGreeting(s).right;
+            const int toolbarPlace = s.inHost(s.root->toolbar()).left() - RootView::kToolbarInset;
+            EXPECT_LT(right, toolbarPlace) << "the greeting runs into the toolbar's place";
+            EXPECT_GE(right, toolbarPlace - 6) << "further off the middle than it must";
+            s.shoot(QStringLiteral("greeting_360_%1_%2")
+                        .arg(QLatin1String(c.what),
+                             mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                        .toUtf8()
+                        .constData());
+        }
     }
 }
 

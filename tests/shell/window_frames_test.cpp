@@ -10,6 +10,10 @@ using namespace corvane;
 namespace {
 const QRectF kScreen(0, 0, 1920, 1080);
 const QRectF kSecond(1920, 0, 1280, 1024);
+// Two monitors of 800 pixels side by side, and a shorter one beside the first.
+const QRectF kLeft(0, 0, 800, 800);
+const QRectF kRight(800, 0, 800, 800);
+const QRectF kShortRight(800, 0, 800, 600);
 }  // namespace
 
 TEST(RestoreFrame, WithoutStoredFrameCentresDefaultOrSquareWindow) {
@@ -42,7 +46,7 @@ TEST(RestoreFrame, Table) {
          {2000, 100, 800, 500}},
         {"on a screen since removed", {2000.0, 100.0, 800.0, 500.0}, {kScreen}, true, {0, 0, 800, 500}},
         {"grab strip just off the top", {100.0, -70.0, 800.0, 500.0}, {kScreen}, true, {0, 0, 800, 500}},
-        // A frame that opens is fitted whole onto the screen that holds most of it.
+        // Only what no screen shows moves or is cut.
         {"grab strip partly visible", {100.0, -50.0, 800.0, 500.0}, {kScreen}, false, {100, 0, 800, 500}},
         {"taller than the room below its top", {0.0, 520.0, 800.0, 1000.0}, {QRectF(0, 0, 1600, 1000)}, false,
          {0, 0, 800, 1000}},
@@ -51,7 +55,17 @@ TEST(RestoreFrame, Table) {
         {"as tall as the first screen, opening on the lower second", {2000.0, 0.0, 800.0, 1080.0},
          {kScreen, kSecond}, false, {2000, 0, 800, 1024}},
         {"mostly on the second screen", {1800.0, 100.0, 800.0, 500.0}, {kScreen, kSecond}, false,
-         {1920, 100, 800, 500}},
+         {1800, 100, 800, 500}},
+        {"across two screens side by side", {200.0, 100.0, 1200.0, 700.0}, {kLeft, kRight}, false,
+         {200, 100, 1200, 700}},
+        {"across two screens, partly off the right one", {1000.0, 100.0, 1000.0, 700.0}, {kLeft, kRight}, false,
+         {600, 100, 1000, 700}},
+        {"across two screens, below the shorter one", {200.0, 100.0, 1200.0, 700.0}, {kLeft, kShortRight}, false,
+         {200, 0, 1200, 600}},
+        {"on the taller of two, below the shorter one", {100.0, 100.0, 600.0, 700.0}, {kLeft, kShortRight}, false,
+         {100, 100, 600, 700}},
+        {"wider than both screens together", {-300.0, 50.0, 2000.0, 500.0}, {kLeft, kRight}, false,
+         {0, 50, 1600, 500}},
         {"negative size", {100.0, 50.0, -5000.0, -1.0}, {kScreen}, false, {100, 50, 360, 300}},
         {"absurdly far away", {1e300, -1e300, 800.0, 500.0}, {kScreen}, true, {0, 0, 800, 500}},
         {"not finite", {inf, 10.0, 800.0, 500.0}, {kScreen}, true, {0, 0, 800, 500}},

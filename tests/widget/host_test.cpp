@@ -26,8 +26,10 @@
 #include "FileBytes.h"
 #include "HostileFiles.h"
 #include "LogCapture.h"
+#include "MenuDividers.h"
 #include "PointerDrag.h"
 #include "TestWait.h"
+#include "WindowHost.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/DisplayServer.h"
@@ -236,57 +238,8 @@ TEST(HostSettings, AutostartEntrySwitchedOffInItselfReadsAsOff) {
     EXPECT_FALSE(settings.load().autostart);
 }
 
-// Only an entry that would start this very widget at log-in counts as on:
-// there is a file, but nothing in it starts us.
-TEST(HostSettings, AutostartIsOnOnlyWhenTheEntryStartsThisWidget) {
-    QTemporaryDir config;
-    const QString program = QStringLiteral("/opt/Meine Uhr/tickora-widget");
-    const HostSettings settings(config.path(), program);
-    const struct {
-        const char* entry;
-        bool on;
-    } cases[] = {
-        {"", false},
-        {"[Desktop Entry]\nType=Application\nName=Corvane-Widget\n", false},  // no Exec
-        {"[Desktop Entry]\nExec=\n", false},
-        {"[Desktop Entry]\nExec=firefox\n", false},
-        {"[Desktop Entry]\nExec=/usr/bin/other-tickora-widget\n", false},
-        {"[Desktop Entry]\nExec=/opt/anders/tickora-widget\n", false},  // another copy's path
-        {"[Desktop Entry]\nExec=\"/opt/Meine Uhr/tickora-widget\"\n", true},
-        {"[Desktop Entry]\nExec=\"/opt/Meine Uhr/tickora-widget\" --leise\n", true},
-        {"[Desktop Entry]\nExec=\"/opt/Meine\\sUhr/tickora-widget\"\n", true},  // a string escape
-        {"[Desktop Entry]\nExec=/opt/Meine\\sUhr/tickora-widget\n", false},       // two words: "/opt/Meine" …
-        {"[Desktop Entry]\nExec=tickora-widget\n", true},                 // through the search path
-        {"[Desktop Action Neu]\nExec=tickora-widget\n", false},           // not the entry's group
-        {"[Desktop Entry]\nName=x\n[Desktop Entry]\nExec=tickora-widget\n", false},
-        // The environment set for the program: what follows the assignments.
-        {"[Desktop Entry]\nExec=env FOO=1 tickora-widget\n", true},
-        {"[Desktop Entry]\nExec=/usr/bin/env LANG=de_DE.UTF-8 \"QT_SCALE_FACTOR=1 5\" tickora-widget --leise\n", true},
-        {"[Desktop Entry]\nExec=env FOO=1 \"/opt/Meine Uhr/tickora-widget\"\n", true},
-        {"[Desktop Entry]\nExec=env tickora-widget\n", true},
-        {"[Desktop Entry]\nExec=env FOO=1 firefox\n", false},
-        {"[Desktop Entry]\nExec=env FOO=1\n", false},
-        {"[Desktop Entry]\nExec=tickora-widget FOO=1\n", true},
-        {"[Desktop Entry]\nExec=envy tickora-widget\n", false},
-    };
-    for (const auto& c : cases) {
-        writeAll(settings.autostartFile(), c.entry);
-        EXPECT_EQ(settings.load().autostart, c.on) << c.entry;
-    }
-    // What it writes itself reads as on, whatever the path holds.
-    for (const QString& odd : {QStringLiteral("/tmp/a \"b\" $c `d` \\e %f/tickora-widget"), program}) {
-        const HostSettings mine(config.path(), odd);
-        ASSERT_TRUE(QFile::remove(mine.autostartFile()));
-        ASSERT_TRUE(mine.setAutostart(true));
-        EXPECT_TRUE(mine.load().autostart) << readAll(mine.autostartFile()).toStdString();
-        if (odd != program) {
-            EXPECT_FALSE(settings.load().autostart) << odd.toStdString();
-        }
-    }
-}
-
-// Switched on again from the widget's menu: ours is on, the desktop's
-// additions stay, and the description is the widget's own.
+// Switched on again from the widget's menu: ours is on, and the desktop's
+// and the user's keys stay as they were written.
 TEST(HostSettings, AutostartOnAgainKeepsTheEntrysOtherLines) {
     QTemporaryDir config;
     const HostSettings settings(config.path(), QStringLiteral("/usr/bin/tickora-widget"));
@@ -297,12 +250,10 @@ TEST(HostSettings, AutostartOnAgainKeepsTheEntrysOtherLines) {
     ASSERT_TRUE(settings.setAutostart(true));
     EXPECT_TRUE(settings.load().autostart);
     const QString entry = QString::fromUtf8(readAll(settings.autostartFile()));
-    EXPECT_EQ(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Corvane-Widget\n"
+    EXPECT_EQ(entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Alt\n"
                                     "X-GNOME-Autostart-enabled=true\nX-GNOME-Autostart-Delay=10\n"
-                                    "Name[de]=Mein Widget\n"
-                                    "Comment=Deine Uhren mit Zeitzonen und Zifferblättern – genau wie in der App "
-                                    "eingestellt.\nExec=\"/usr/bin/tickora-widget\"\nIcon=de.velmor.corvane\n"
-                                    "Terminal=false\n\n[Desktop Action Neu]\nName=Neu\nExec=x\n"));
+                                    "Name[de]=Mein Widget\nExec=\"/usr/bin/tickora-widget\"\n"
+                                    "\n[Desktop Action Neu]\nName=Neu\nExec=x\n"));
 
     // A second group of the entry's name is read too; switching on must
     // leave none of its switches turning the entry off again.
@@ -513,15 +464,7 @@ TEST(SnapshotWatcher, ReloadSignalCountsOnlyForOurKind) {
 
 namespace {
 
-struct WindowHost {
-    QTemporaryDir config;
-    FakeClock clock{QDateTime(QDate(2026, 6, 10), QTime(10, 41, 27), QTimeZone::utc()).toMSecsSinceEpoch()};
-    FixedTimeZoneProvider zones{"Europe/Berlin"};
-    ClockProvider provider{std::nullopt, clock, zones};
-    FakeWallClockAlarm alarm;
-    TimelineRunner runner{provider, clock, alarm};
-    HostSettings settings{config.path(), QStringLiteral("tickora-widget")};
-};
+using corvane::testing::WindowHost;
 
 QStringList menuTexts(const QMenu* menu) {
     QStringList texts;
@@ -701,7 +644,8 @@ TEST(WidgetWindow, AnAutostartFolderThatCannotBeMadeNamesItsCause) {
 }
 
 // The menu and its messages in the widget's own colours: a dark widget gets
-// no light menu from the desktop.
+// no light menu from the desktop, and its dividers show on it as in the
+// program's menus.
 TEST(WidgetWindow, MenuTakesTheSnapshotsColours) {
     WindowHost h;
     WidgetWindow window(h.runner, h.zones, h.settings);
@@ -718,6 +662,9 @@ TEST(WidgetWindow, MenuTakesTheSnapshotsColours) {
     EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.foreground.toQColor());
     const QImage shot = menu->grab().toImage();
     EXPECT_LT(qGray(shot.pixel(shot.width() - 4, shot.height() / 2)), 90);
+    const QVector<double> dividers = corvane::testing::dividerContrasts(*menu);
+    EXPECT_EQ(dividers.size(), 2);
+    for (const double contrast : dividers) EXPECT_GE(contrast, 1.4) << "a divider the eye cannot find";
     menu->hide();
 }
 
@@ -802,7 +749,8 @@ TEST(WidgetWindow, AutostartCheckReadsTheEntry) {
 }
 
 // A file under the entry's name that would not start the widget shows the
-// box unticked; ticking it writes an entry that does.
+// box unticked; ticking it writes an entry that does, with what a launcher
+// needs and the user's own keys as they were.
 TEST(WidgetWindow, AutostartTickedOnlyForAnEntryThatStartsTheWidget) {
     const char* entries[] = {"", "[Desktop Entry]\nType=Application\nName=Corvane-Widget\n",
                              "[Desktop Entry]\nType=Application\nName=Fremd\nExec=firefox\n"};
@@ -816,9 +764,12 @@ TEST(WidgetWindow, AutostartTickedOnlyForAnEntryThatStartsTheWidget) {
         autostart->trigger();
         EXPECT_TRUE(autostart->isChecked());
         const QByteArray entry = readAll(h.settings.autostartFile());
-        for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Corvane-Widget\n",
-                                 "\nExec=\"tickora-widget\"\n", "\nIcon=de.velmor.corvane\n"})
+        const bool fresh = QByteArray(before).isEmpty();
+        for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=\"tickora-widget\"\n"})
             EXPECT_TRUE(entry.contains(line)) << line << " in " << entry.toStdString();
+        EXPECT_EQ(entry.contains("\nIcon=de.velmor.corvane\n"), fresh) << entry.toStdString();
+        EXPECT_TRUE(entry.contains(QByteArray(before).contains("Fremd") ? "\nName=Fremd\n" : "\nName=Corvane-Widget\n"))
+            << entry.toStdString();
         EXPECT_FALSE(entry.contains("firefox"));
         EXPECT_TRUE(h.settings.load().autostart);
     }
@@ -848,6 +799,213 @@ TEST(WidgetWindow, AutostartWithAnEnvPrefixReadsAsOnAndKeepsItsLine) {
     EXPECT_EQ(on.count("Exec="), 1) << on.toStdString();
     EXPECT_FALSE(on.contains("Hidden")) << on.toStdString();
     EXPECT_TRUE(h.settings.load().autostart);
+}
+
+// An installed widget as the desktop finds it: the program in a folder
+// with a blank in its name, a link to it without one, a folder of the
+// search path holding another link, and another program of the same name
+// elsewhere. The session's search path holds none of them.
+struct InstalledWidget {
+    QTemporaryDir dir;
+    QString program = dir.filePath(QStringLiteral("Meine Uhr/tickora-widget"));
+    QString link = dir.filePath(QStringLiteral("opt/tickora-widget"));
+    QString onPath = dir.filePath(QStringLiteral("bin"));
+    QString elsewhere = dir.filePath(QStringLiteral("anders"));
+
+    InstalledWidget() {
+        for (const QString& file : {program, elsewhere + QStringLiteral("/tickora-widget")}) {
+            writeAll(file, "#!/bin/sh\n");
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        QDir().mkpath(onPath);
+        QFile::link(program, link);
+        QFile::link(program, onPath + QStringLiteral("/tickora-widget"));
+    }
+
+    QProcessEnvironment session(const QString& path) const {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), path);
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        environment.insert(QStringLiteral("FOO"), QStringLiteral("1"));
+        return environment;
+    }
+
+    // @P the program, @Q its link, @B the folder with a link, @A the other
+    // program's folder, @D the folder of them all.
+    QString filled(QString text) const {
+        return text.replace(QStringLiteral("@P"), program)
+            .replace(QStringLiteral("@Q"), link)
+            .replace(QStringLiteral("@B"), onPath)
+            .replace(QStringLiteral("@A"), elsewhere)
+            .replace(QStringLiteral("@D"), dir.path());
+    }
+};
+
+// The menu's tick says whether the entry would start this very widget at
+// log-in, read as the desktop runs its Exec line: quoting and escapes, field
+// codes, "env" with its options and assignments, "sh -c" with one command,
+// a bare name on the search path the program gets. Ticking it keeps every
+// key and line the user wrote and replaces the Exec line only where it
+// would not start this widget.
+TEST(WidgetWindow, AutostartTickReadsTheExecLineAsTheDesktopRunsIt) {
+    static constexpr const char* sessionPath = "/usr/bin:/bin";
+    static constexpr const char* sessionWithLink = "@B:/usr/bin:/bin";
+    const struct {
+        const char* entry;
+        bool on;
+        const char* path = sessionPath;
+    } cases[] = {
+        {"", false},
+        {"[Desktop Entry]\nType=Application\nName=Corvane-Widget\n", false},  // no Exec
+        {"[Desktop Entry]\nExec=\n", false},
+        {"[Desktop Entry]\nExec=firefox\n", false},
+        {"[Desktop Entry]\nExec=/usr/bin/other-tickora-widget\n", false},
+        {"[Desktop Entry]\nExec=@A/tickora-widget\n", false},  // another copy's path
+        {"[Desktop Entry]\nExec=\"@P\"\n", true},
+        {"[Desktop Entry]\nExec=\"@P\" --leise\n", true},
+        {"[Desktop Entry]\nExec=@Q\n", true},  // a link to it
+        {"[Desktop Entry]\nExec=\"@D/Meine\\sUhr/tickora-widget\"\n", true},  // a string escape
+        {"[Desktop Entry]\nExec=@D/Meine\\sUhr/tickora-widget\n", false},       // two words: "…/Meine" …
+        {"[Desktop Entry]\nExec=@D/Meine\\\\ Uhr/tickora-widget\n", true},      // a blank escaped
+        {"[Desktop Entry]\nExec='@P'\n", true},
+        {"[Desktop Entry]\nExec=@Q %U\n", true},  // no files at log-in
+        {"[Desktop Entry]\nExec=\"@P\n", false},   // a quote never closed
+        {"[Desktop Entry]\nExec=%f\n", false},
+        {"[Desktop Action Neu]\nExec=@Q\n", false},  // not the entry's group
+        {"[Desktop Entry]\nName=x\n[Desktop Entry]\nExec=@Q\n", false},
+        // A bare name: wherever the search path leads.
+        {"[Desktop Entry]\nExec=tickora-widget\n", false},
+        {"[Desktop Entry]\nExec=tickora-widget\n", true, sessionWithLink},
+        {"[Desktop Entry]\nExec=tickora-widget FOO=1\n", true, sessionWithLink},
+        {"[Desktop Entry]\nExec=tickora-widget\n", false, "@A:@B"},  // another one comes first
+        {"[Desktop Entry]\nExec=./opt/tickora-widget\n", true},      // from the home folder
+        {"[Desktop Entry]\nPath=@A\nExec=./tickora-widget\n", false},
+        // env: its options and assignments, and the search path it hands on.
+        {"[Desktop Entry]\nExec=env FOO=1 tickora-widget\n", false},
+        {"[Desktop Entry]\nExec=env FOO=1 tickora-widget\n", true, sessionWithLink},
+        {"[Desktop Entry]\nExec=/usr/bin/env LANG=de_DE.UTF-8 \"QT_SCALE_FACTOR=1 5\" tickora-widget --leise\n", true,
+         sessionWithLink},
+        {"[Desktop Entry]\nExec=env FOO=1 \"@P\"\n", true},
+        {"[Desktop Entry]\nExec=env tickora-widget\n", true, sessionWithLink},
+        {"[Desktop Entry]\nExec=env FOO=1 firefox\n", false},
+        {"[Desktop Entry]\nExec=env FOO=1\n", false},
+        {"[Desktop Entry]\nExec=envy @Q\n", false},
+        {"[Desktop Entry]\nExec=env -u FOO @Q\n", true},
+        {"[Desktop Entry]\nExec=env FOO=\"a b\" @Q\n", true},
+        {"[Desktop Entry]\nExec=env FOO=\"a b\" \"@P\" --leise\n", true},
+        {"[Desktop Entry]\nExec=env PATH=@B FOO=1 tickora-widget\n", true},
+        {"[Desktop Entry]\nExec=env PATH=@A tickora-widget\n", false, sessionWithLink},
+        {"[Desktop Entry]\nExec=env -i tickora-widget\n", false, sessionWithLink},  // no PATH left
+        {"[Desktop Entry]\nExec=env -iuFOO PATH=@B tickora-widget\n", true},
+        {"[Desktop Entry]\nExec=env --unset=FOO --ignore-env - PATH=@B tickora-widget\n", true},
+        {"[Desktop Entry]\nExec=env -S \"FOO=1 @Q --leise\"\n", true},
+        {"[Desktop Entry]\nExec=env --split-string='PATH=${HOME}/bin tickora-widget'\n", true},
+        {"[Desktop Entry]\nExec=env -C @D ./opt/tickora-widget\n", true},
+        {"[Desktop Entry]\nExec=env -- @Q\n", true},
+        {"[Desktop Entry]\nExec=env --help @Q\n", false},
+        {"[Desktop Entry]\nExec=env -0 @Q\n", false},
+        {"[Desktop Entry]\nExec=env -x @Q\n", false},
+        {"[Desktop Entry]\nExec=env --ignore @Q\n", false},  // which of two options
+        {"[Desktop Entry]\nExec=env -u\n", false},
+        // sh -c with one command.
+        {"[Desktop Entry]\nExec=sh -c \"@Q\"\n", true},
+        {"[Desktop Entry]\nExec=sh -c \"'@P' --leise\"\n", true},
+        {"[Desktop Entry]\nExec=/bin/bash -lc 'FOO=1 exec env LANG=de_DE.UTF-8 @Q'\n", true},
+        {"[Desktop Entry]\nExec=sh -c \"PATH=@B tickora-widget\"\n", true},
+        {"[Desktop Entry]\nExec=sh -c \"\\\\$HOME/opt/tickora-widget\"\n", true},
+        {"[Desktop Entry]\nExec=sh -c \"~/opt/tickora-widget # Widget\"\n", true},
+        {"[Desktop Entry]\nExec=sh -c \"sleep 5; @Q\"\n", false},
+        {"[Desktop Entry]\nExec=sh -c \"@Q | cat\"\n", false},
+        {"[Desktop Entry]\nExec=sh -c \"\\\\$(echo @Q)\"\n", false},
+        {"[Desktop Entry]\nExec=sh -c \"if true; then @Q; fi\"\n", false},
+        {"[Desktop Entry]\nExec=sh @Q\n", false},  // a script to read
+        {"[Desktop Entry]\nExec=sh -c\n", false},
+    };
+    for (const auto& c : cases) {
+        const InstalledWidget widget;
+        const QByteArray before = widget.filled(QString::fromUtf8(c.entry)).toUtf8();
+        SCOPED_TRACE(before.toStdString());
+        WindowHost h;
+        const HostSettings settings(h.config.path(), widget.program, widget.session(widget.filled(c.path)));
+        writeAll(settings.autostartFile(), before);
+        {
+            WidgetWindow window(h.runner, h.zones, settings);
+            EXPECT_EQ(window.contextMenu()->actions()[5]->isChecked(), c.on);
+        }
+
+        // Ticked (a user's own entry switched off, with a line and a key of
+        // the user's): the tick shows, and the entry would start the widget.
+        const bool single = before.startsWith("[Desktop Entry]\n") && before.count('[') == 1;
+        const QByteArray own = single ? before + "Comment=Deine Uhren\n# selbst geschrieben\nHidden=true\n" : before;
+        writeAll(settings.autostartFile(), own);
+        WidgetWindow window(h.runner, h.zones, settings);
+        QAction* autostart = window.contextMenu()->actions()[5];
+        ASSERT_FALSE(single && autostart->isChecked());
+        autostart->trigger();
+        EXPECT_TRUE(autostart->isChecked());
+        EXPECT_TRUE(settings.load().autostart);
+        if (!single) continue;
+        QByteArrayList lines = readAll(settings.autostartFile()).split('\n');
+        for (const QByteArray& line : own.split('\n')) {
+            if (line == "Hidden=true" || (line.startsWith("Exec=") && !c.on)) {
+                EXPECT_FALSE(lines.contains(line)) << line.toStdString();
+            } else {
+                EXPECT_TRUE(lines.removeOne(line)) << "lost: " << line.toStdString();
+            }
+        }
+        // Only what a launcher needs came in.
+        for (const QByteArray& line : lines)
+            EXPECT_TRUE(line.isEmpty() || line == "Type=Application" || line == "Name=Corvane-Widget" ||
+                        line == "Exec=" + HostSettings::desktopExec(widget.program).toUtf8())
+                << "added: " << line.toStdString();
+    }
+}
+
+// What it writes itself reads as on, whatever the path holds.
+TEST(HostSettings, ItsOwnEntryReadsAsOnWhateverThePathHolds) {
+    QTemporaryDir config;
+    const QString program = QStringLiteral("/opt/Meine Uhr/tickora-widget");
+    const HostSettings settings(config.path(), program);
+    for (const QString& odd : {QStringLiteral("/tmp/a \"b\" $c `d` \\e %f/tickora-widget"), program}) {
+        const HostSettings mine(config.path(), odd);
+        QFile::remove(mine.autostartFile());
+        ASSERT_TRUE(mine.setAutostart(true));
+        EXPECT_TRUE(mine.load().autostart) << readAll(mine.autostartFile()).toStdString();
+        if (odd != program) {
+            EXPECT_FALSE(settings.load().autostart) << odd.toStdString();
+        }
+    }
+}
+
+// A huge or garbled entry is read in bounded time and never crashes: it
+// starts nothing that can be told.
+TEST(HostSettings, AHugeOrGarbledExecLineReadsQuicklyAsOff) {
+    const InstalledWidget widget;
+    QTemporaryDir config;
+    const HostSettings settings(config.path(), widget.program, widget.session(QStringLiteral("/usr/bin:/bin")));
+    const QByteArray near = QByteArray(60 * 1024, 'x');
+    const QByteArray cases[] = {
+        "Exec=" + QByteArray(30000, '%') + "c",
+        "Name=" + near + "\nExec=env " + QByteArray(1000, ' ').replace(" ", "%c ") + widget.link.toUtf8(),
+        "Exec=" + QByteArray("env ").repeated(15000) + widget.link.toUtf8(),
+        "Exec=" + QByteArray("env -S ").repeated(40) + widget.link.toUtf8(),
+        "Exec=env PATH=" + QByteArray(60000, ':') + " tickora-widget",
+        "Exec=sh -c \"" + QByteArray("\\\\\\\\\\\"").repeated(9000) + "\"",
+        "Exec=" + QByteArray("sh -c ").repeated(9000) + widget.link.toUtf8(),
+        "Exec=\"" + near,
+        "Exec=env -S '" + near,
+        "Exec=sh -c \"$" + near + "\"",
+        "Exec=" + QByteArray(60000, '\\'),
+        "Exec=" + QByteArray("\xff\xfe\x00\x01", 4).repeated(10000),
+    };
+    for (const QByteArray& exec : cases) {
+        writeAll(settings.autostartFile(), "[Desktop Entry]\n" + exec + "\n");
+        bool on = true;
+        ASSERT_TRUE(test::endsWithin(std::chrono::seconds(2), [&] { on = settings.load().autostart; }))
+            << exec.left(60).toStdString();
+        EXPECT_FALSE(on) << exec.left(60).toStdString();
+    }
 }
 
 // The point grabbed stays under the pointer for the whole drag, the way to

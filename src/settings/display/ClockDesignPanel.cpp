@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <map>
 
 #include "appmodel/AppModel.h"
 #include "platform/Uuid.h"
@@ -171,10 +172,23 @@ ClockDesignPanel::ClockDesignPanel(AppModel& model, QString clockID, int index, 
     colorButton_->setDialogTitle(tr("Zifferblattfarbe für diese Uhr auswählen"));
     connect(colorButton_, &ColorButton::colorPicked, this,
             [this](const QColor& color) { model_.pickClockFaceColor(clockID_, color); });
-    // Cancelled, the dialog leaves the clock as it was: with its colour from
-    // before, or with none.
+    // Cancelled, the dialog leaves every clock as it was: "Für alle Uhren
+    // übernehmen" may have given its colour to all of them meanwhile. Each
+    // gets back its own colour from before, or none, in one change.
     colorButton_->setRestore([this] {
-        return [this, id = clockID_, before = clock().faceColor] { model_.setClockFaceColor(id, before); };
+        std::map<QString, std::optional<QString>> before;
+        for (const ClockEntry& c : model_.settings().clocks) before.emplace(c.id, c.faceColor);
+        return [this, before = std::move(before)](const ColorButton::Picks& picks) {
+            model_.editSettings([&](AppSettings& next) {
+                for (ClockEntry& c : next.clocks) {
+                    const auto earlier = before.find(c.id);
+                    if (earlier == before.end() || !c.faceColor || c.faceColor == earlier->second) continue;
+                    // A colour given elsewhere meanwhile stays.
+                    const std::optional<RGB> now = RGB::fromHex(*c.faceColor);
+                    if (now && picks.contains(now->toQColor())) c.faceColor = earlier->second;
+                }
+            });
+        };
     });
     // The clock stays marked and the panel in sight while the colour is
     // picked in the dialog.
@@ -244,6 +258,8 @@ void ClockDesignPanel::chooseImage() {
     // The file dialog runs to its end inside this call; the row, and this
     // panel with it, may be gone by then.
     const QPointer<ClockDesignPanel> self(this);
+    // Before the hold: the panel gives the keyboard back where it was then.
+    busy_->beginPick(tiles_[std::size_t(kImageTile)]);
     hold();
     model_.chooseDialImage(clockID_, tiles_[std::size_t(kImageTile)]);
     if (self) release();

@@ -58,7 +58,10 @@ DialGalleryCard::DialGalleryCard(AppModel& model, QWidget* parent)
     imageRow->setContentsMargins(0, 8, 0, 0);
     choose_ = new ThemedButton(tr("Bild auswählen …"), this);
     choose_->setNaturalSize(true);
-    connect(choose_, &QAbstractButton::clicked, this, [this] { model_.chooseSharedDialImage(choose_); });
+    connect(choose_, &QAbstractButton::clicked, this, [this] {
+        busy_->beginPick(choose_);
+        model_.chooseSharedDialImage(choose_);
+    });
     imageRow->addWidget(choose_);
     imageRow->addStretch(1);
     contentLayout()->addLayout(imageRow);
@@ -116,7 +119,9 @@ void DialGalleryCard::ownImageLooked(const QString& path, bool there) {
         model_.editSettings([](AppSettings& next) { next.useCustomDial = true; });
         return;
     }
-    model_.chooseSharedDialImage(this);
+    DesignTile* tile = tiles_[std::size_t(kImageTile)];
+    busy_->beginPick(tile);
+    model_.chooseSharedDialImage(tile);
 }
 
 void DialGalleryCard::refresh() {

@@ -42,7 +42,8 @@ void ColorButton::openDialog() {
         dialog_->setOption(QColorDialog::ShowAlphaChannel, false);
         connect(dialog_, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
             if (!c.isValid()) return;
-            lastPick_ = c;
+            picks_.all.insert(c.rgb());
+            picks_.last = c.rgb();
             Q_EMIT colorPicked(c);
         });
         // Every colour applies as the user moves, as it would on the desktop
@@ -55,8 +56,11 @@ void ColorButton::openDialog() {
         dialogObject_ = dialog_.data();
     }
     if (!dialog_->isVisible()) {
+        // The keyboard comes back here when the dialog closes, and a pop-up
+        // holding the button keeps it here meanwhile.
+        setFocus(Qt::OtherFocusReason);
         restore_ = remember_ ? remember_() : Restore();
-        lastPick_.reset();
+        picks_ = Picks();
         Q_EMIT dialogOpening();
     }
     const QColor start = current_ ? current_() : QColor(Qt::black);
@@ -72,10 +76,7 @@ void ColorButton::openDialog() {
 
 void ColorButton::cancelled() {
     const Restore restore = std::exchange(restore_, Restore());
-    if (!restore || !lastPick_ || !current_) return;
-    // Compared as the settings keep colours: eight bits a channel.
-    if (current_().rgb() != lastPick_->rgb()) return;
-    restore();
+    if (restore && !picks_.all.isEmpty()) restore(picks_);
 }
 
 bool ColorButton::eventFilter(QObject* watched, QEvent* event) {

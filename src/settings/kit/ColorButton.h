@@ -4,8 +4,8 @@
 #include <QColor>
 #include <QColorDialog>
 #include <QPointer>
+#include <QSet>
 #include <functional>
-#include <optional>
 
 #include "shell/components/FocusRing.h"
 
@@ -32,11 +32,19 @@ public:
     // title when none is set.
     void setDialogTitle(const QString& title) { dialogTitle_ = title; }
 
-    // Called as the dialog opens, `remember` keeps what the picks will
-    // change and returns what puts it back. A cancelled dialog runs that,
-    // unless nothing was picked or what the button shows is no longer the
-    // last pick (it was changed elsewhere meanwhile, and that stays).
-    using Restore = std::function<void()>;
+    // The colours the dialog gave while it was open, compared as the
+    // settings keep colours: eight bits a channel.
+    struct Picks {
+        QSet<QRgb> all;
+        QRgb last = 0;
+        bool contains(const QColor& color) const { return all.contains(color.rgb()); }
+        bool isLast(const QColor& color) const { return color.rgb() == last; }
+    };
+    // Called as the dialog opens, `remember` keeps what the picks may change
+    // and returns what puts it back. A cancelled dialog that picked anything
+    // runs that with its picks, to put back what still shows one of them:
+    // what was changed elsewhere meanwhile stays.
+    using Restore = std::function<void(const Picks& picks)>;
     void setRestore(std::function<Restore()> remember) { remember_ = std::move(remember); }
 
     // The open dialog, if any (for tests).
@@ -61,10 +69,10 @@ private:
 
     std::function<QColor()> current_;
     std::function<Restore()> remember_;
-    // For the dialog on screen: what puts back the colour from before, and
-    // the colour picked last.
+    // For the dialog on screen: what puts back the colours from before, and
+    // the colours picked.
     Restore restore_;
-    std::optional<QColor> lastPick_;
+    Picks picks_;
     QString dialogTitle_;
     QPointer<QColorDialog> dialog_;
     const QObject* dialogObject_ = nullptr;

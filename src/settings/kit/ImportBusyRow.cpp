@@ -35,6 +35,13 @@ ImportBusyRow::ImportBusyRow(QWidget* parent) : QWidget(parent) {
     setVisible(false);
 }
 
+void ImportBusyRow::beginPick(QWidget* picker) {
+    focusReturn_ = picker;
+    if (!picker) return;
+    picker->setFocus(Qt::OtherFocusReason);
+    if (picker->window() == window()) QWidget::setTabOrder(picker, cancel_);
+}
+
 void ImportBusyRow::setNameBesideControls(bool beside) { row_->setBesideOnlyOnOneLine(!beside); }
 
 void ImportBusyRow::setFileName(const std::optional<QString>& name) {

@@ -33,6 +33,13 @@ public:
     // "Abbrechen" pressed, or the copy done): the control the file was picked
     // with, not whatever comes next in the window.
     void setFocusReturn(QWidget* control) { focusReturn_ = control; }
+    // A file is about to be picked with `picker`, by mouse or by keyboard:
+    // it takes the keyboard now (a tile takes none on a click), so the file
+    // dialog gives it back there, not to a control that had it before and
+    // whose Space would change what the copy is for; the row's "Abbrechen"
+    // comes next after it in the Tab order, and the keyboard returns to it
+    // when the row goes.
+    void beginPick(QWidget* picker);
 
     // The name stays beside the bar and "Abbrechen", wrapping onto lines
     // of its own there, as long as a short line of it fits: the row keeps

@@ -1,5 +1,6 @@
 #include "shell/views/ClockView.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -33,7 +34,7 @@ constexpr int kCaptionGap = 2;
 // --- GreetingHeader ------------------------------------------------------------
 
 GreetingHeader::GreetingHeader(QWidget* parent) : QWidget(parent) {
-    line_ = new FittedText(uiFont(22, QFont::Light), 0.5, foregroundOf, this);
+    line_ = new FittedText(uiFont(22, QFont::Light), kMinScale, foregroundOf, this);
     line_->setAccessibleDescription(QStringLiteral("header"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -41,21 +42,42 @@ GreetingHeader::GreetingHeader(QWidget* parent) : QWidget(parent) {
 
 double GreetingHeader::fontSizeFor(double width) { return std::clamp(width / 22.0, 22.0, 40.0); }
 
-void GreetingHeader::setText(const QString& text) { line_->setText(text); }
+void GreetingHeader::setText(const QString& text) {
+    if (text == line_->text()) return;
+    line_->setText(text);
+    // How far off the centre it must go depends on the text.
+    place();
+}
 
-void GreetingHeader::setCornerClearance(int clearance) {
-    if (clearance == clearance_) return;
-    clearance_ = clearance;
+void GreetingHeader::setCornerClearances(int left, int right) {
+    if (left == left_ && right == right_) return;
+    left_ = left;
+    right_ = right;
     place();
 }
 
 void GreetingHeader::resizeEvent(QResizeEvent*) { place(); }
 
 void GreetingHeader::place() {
-    line_->setTextFont(uiFont(fontSizeFor(width()), QFont::Light));
+    const QFont font = uiFont(fontSizeFor(width()), QFont::Light);
+    line_->setTextFont(font);
     const int h = line_->sizeHint().height();
-    const int inset = sideInset();
-    line_->setGeometry(inset, 10, std::max(0, width() - 2 * inset), std::min(h, 50));
+    // The widest line centred over the clocks that keeps clear of both
+    // corners; the line shrinks to fit it.
+    const double centre = width() / 2.0;
+    const double room = std::max(0.0, double(width() - right_ - left_));
+    const double half = std::clamp(std::min(centre - left_, width() - right_ - centre), 0.0, room / 2);
+    double from = centre - half;
+    double span = 2 * half;
+    // Even at its smallest wider than that: off the centre, towards the
+    // roomier side, by no more than it needs.
+    const double smallest = QFontMetricsF(font).horizontalAdvance(line_->text()) * kMinScale;
+    if (smallest > span) {
+        span = std::min(smallest, room);
+        from = std::clamp(centre - span / 2, double(left_), std::max(double(left_), width() - right_ - span));
+    }
+    const int x = int(std::floor(from));
+    line_->setGeometry(x, 10, std::max(0, int(std::ceil(from + span)) - x), std::min(h, 50));
 }
 
 // --- SingleAnalogClock -------------------------------------------------------------

@@ -27,24 +27,26 @@ class TimerBars;
 
 // The greeting line over the clocks. Its size follows the window width
 // (width / 22, kept between 22 and 40) and it leaves the corners free for
-// the window buttons and the toolbar: it shrinks (down to half its size)
-// before anything of it would lie under them.
+// the window buttons and the toolbar. It stays centred over the clocks,
+// shrinking (down to half its size) before anything of it would lie under
+// either of them; where even half its size needs more than the centre
+// leaves, it moves towards the side with more room, as far as it must, and
+// is cut only where the room between them ends.
 class GreetingHeader : public QWidget {
     Q_OBJECT
 public:
     explicit GreetingHeader(QWidget* parent = nullptr);
     static constexpr int kHeight = 60;  // 10 above, 50 for the line
     static constexpr int kSideInset = 96;
+    static constexpr double kMinScale = 0.5;
     static double fontSizeFor(double width);
 
     void setText(const QString& text);
     FittedText* line() const { return line_; }
 
-    // How far from the right edge the controls in the top-right corner
-    // reach. The line keeps clear of them on both sides, so it stays centred
-    // over the clocks.
-    void setCornerClearance(int clearance);
-    int sideInset() const { return std::max(kSideInset, clearance_); }
+    // How far from the left and the right edge the controls in the top
+    // corners reach: the window buttons and the toolbar.
+    void setCornerClearances(int left, int right);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,7 +55,8 @@ private:
     void place();
 
     FittedText* line_;
-    int clearance_ = 0;
+    int left_ = kSideInset;
+    int right_ = kSideInset;
 };
 
 // A lone analog clock with its caption. Each frame paints the cached face

@@ -129,7 +129,7 @@ MainWorldMap::MainWorldMap(AppModel& model, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(header_);
     row_ = row;
     // The left margin keeps the window buttons free.
-    row->setContentsMargins(82, 14, kHeaderRightMargin, 0);
+    row->setContentsMargins(RootView::kWindowButtonsStrip, 14, kHeaderRightMargin, 0);
     row->setSpacing(6);
     row->addWidget(new SymbolMark(QStringLiteral("globe.europe.africa.fill"), 18, header_));
     auto* title = new FittedText(uiFont(15, QFont::DemiBold), 1.0,
@@ -418,7 +418,7 @@ void RootView::keepGreetingClear() {
     // map's header must not move when it comes: they keep clear of the
     // toolbar's place always.
     const int clearance = kToolbarInset + toolbar_->sizeHint().width() + kToolbarInset;
-    if (ClockView* clocks = clockView()) clocks->header()->setCornerClearance(clearance);
+    if (ClockView* clocks = clockView()) clocks->header()->setCornerClearances(kWindowButtonsStrip, clearance);
     if (MainWorldMap* map = worldMap()) map->setCornerClearance(clearance);
 }
 

@@ -113,6 +113,9 @@ public:
     static constexpr int kHideControlsMs = 320;
     // The toolbar's distance from the top and the right edge.
     static constexpr int kToolbarInset = 8;
+    // The strip at the left of the top edge that the window's own buttons
+    // take, with room beside them.
+    static constexpr int kWindowButtonsStrip = 82;
 
     QWidget* screen() const { return screen_; }
     ClockView* clockView() const;
