@@ -95,7 +95,7 @@ int DialGalleryCard::selectedTile() const {
 void DialGalleryCard::useOwnImage() {
     const std::optional<QString> path = model_.settings().dialImagePath;
     if (!path || path->isEmpty()) {
-        model_.chooseSharedDialImage(this);
+        chooseOwnImage();
         return;
     }
     // A click while the look runs waits for its answer, as the first did.
@@ -119,6 +119,11 @@ void DialGalleryCard::ownImageLooked(const QString& path, bool there) {
         model_.editSettings([](AppSettings& next) { next.useCustomDial = true; });
         return;
     }
+    chooseOwnImage();
+}
+
+void DialGalleryCard::chooseOwnImage() {
+    // Before the hold: the panel gives the keyboard back to the tile.
     DesignTile* tile = tiles_[std::size_t(kImageTile)];
     busy_->beginPick(tile);
     model_.chooseSharedDialImage(tile);

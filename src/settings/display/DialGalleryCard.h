@@ -40,6 +40,8 @@ public:
 private:
     void refresh();
     void ownImageLooked(const QString& path, bool there);
+    // The file dialog for a new picture, from the tile.
+    void chooseOwnImage();
 
     AppModel& model_;
     std::vector<DesignTile*> tiles_;
