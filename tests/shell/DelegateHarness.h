@@ -59,12 +59,6 @@ struct DelegateHarness {
         return delegate->settingsWindow();
     }
     ClockWindow& window() { return *delegate->window(); }
-    // The settings window, opened as the model asks for it; null when none came.
-    QWidget* openSettings() {
-        model().openSettings();
-        QApplication::processEvents();
-        return delegate->settingsWindow();
-    }
 };
 
 }  // namespace corvane::testing

@@ -291,7 +291,7 @@ TEST(AppDelegate, ClosingTheClockWindowPutsItIntoTheDock) {
 TEST(AppDelegate, SettingsWindowOpensBesideClosesOnEscAndIsReused) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
-    QWidget* settings = d.openSettings();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(settings->windowTitle(), QStringLiteral("Einstellungen – Corvane"));
@@ -323,7 +323,7 @@ TEST(AppDelegate, SettingsWindowOpensBesideClosesOnEscAndIsReused) {
 TEST(AppDelegate, ARightClickInEitherWindowShowsTheProgramsMenu) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
-    QWidget* settings = d.openSettings();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     // Each time, in each window, the menu belongs to the window it opens
     // from: a pop-up of that window, not one of its own (Qt's Wayland
@@ -397,7 +397,7 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
     const QString stateFile = d.model().settingsService().windowStateFilePath();
-    QWidget* settings = d.openSettings();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     settings->close();
     d.model().settingsService().waitUntilIdle();  // the frame is written there
@@ -506,7 +506,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
     DelegateHarness d;
     d.start(withStoredFrame());  // 40, 30 with 500 by 320
     const QString stateFile = d.model().settingsService().windowStateFilePath();
-    QWidget* settings = d.openSettings();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     const QPoint beside = settings->pos();
     // Where a window restored from what is stored stands, and its size.
@@ -529,7 +529,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         DelegateHarness later;
         later.h.paths = d.h.paths;
         later.start(withStoredFrame());
-        ASSERT_NE(later.openSettings(), nullptr);
+        ASSERT_NE(later.openSettingsWindow(), nullptr);
         EXPECT_EQ(later.delegate->settingsWindow()->size(), QSize(820, 600));
         EXPECT_EQ(later.delegate->settingsWindow()->pos(), beside);
         later.delegate->settingsWindow()->hide();
@@ -537,7 +537,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
 
     // Moved where the window system reports nothing: the place it had is
     // what the file keeps.
-    d.openSettings();
+    d.openSettingsWindow();
     QTest::qWait(50);
     const QPoint placeBefore = [&] {
         SettingsWindow probe(d.model(), stateFile);
@@ -555,7 +555,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
     EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 610)));
 
     // No places at all: the size changes, the place stays.
-    d.openSettings();
+    d.openSettingsWindow();
     {
         corvane::testing::ScopedWindowPositionsKnown wayland(false);
         settings->setGeometry(0, 0, 820, 560);
@@ -583,7 +583,7 @@ TEST(AppDelegate, AFailedFrameSaveAtQuitIsLoggedWithItsCause) {
         SCOPED_TRACE(fails ? "failing saves" : "good saves");
         DelegateHarness d;
         d.start(ModelHarness::quietSettings());
-        ASSERT_NE(d.openSettings(), nullptr);
+        ASSERT_NE(d.openSettingsWindow(), nullptr);
         test::LogCapture log;
         {
             std::optional<corvane::testing::ScopedWriteFault> fault;
@@ -639,7 +639,7 @@ TEST(AppDelegate, ClosingTheSettingsWindowWaitsForNoDisk) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
     const QString stateFile = d.model().settingsService().windowStateFilePath();
-    QWidget* settings = d.openSettings();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     {
         corvane::testing::ScopedWriteGate hung(WriteStage::sync, std::chrono::seconds(5));
