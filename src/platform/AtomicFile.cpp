@@ -34,8 +34,8 @@ constexpr char kTemporaryInfix[] = ".tmp.";
 constexpr int kTemporaryTagLength = 6;
 constexpr char kTagAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// Where a test holds the work of other threads (testing::ScopedCopyGate and
-// ScopedWriteGate).
+// Where a test holds the work of other threads (testing::ScopedCopyGate,
+// ScopedWriteGate and ScopedLookGate).
 struct Gate {
     std::mutex mutex;
     std::condition_variable wake;
