@@ -6,10 +6,15 @@
 // - BM_TenClockPhotos: the decoded images the model holds after a clock was
 //   given ten photos in turn, on a 3840 × 2160 screen (each picture decoded
 //   at 2160 × 2160 takes 18.7 MB), and how far the process grew.
+// - BM_DropCopyOnSlowDisk: the model's thread on the report of a save that
+//   dropped a copy, when every look at a file takes 500 ms.
+// - BM_QuitOnHungDisk: the quit when the disk does not answer at all.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +22,7 @@
 #include <QThreadPool>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "BenchStubs.h"
@@ -45,13 +51,19 @@ struct QuietModel {
     QTemporaryDir dir;
     FakeClock clock{1'781'000'000'000, 1000.0};
     FixedTimeZoneProvider zones{"Europe/Berlin"};
+    FakeTimerFactory* timers = nullptr;
     std::unique_ptr<AppModel> model;
 
-    QuietModel() {
+    // `prepare` changes the stored settings before the model starts; it is
+    // given the data folder.
+    explicit QuietModel(const std::function<void(AppSettings&, const QString&)>& prepare = {}) {
         AppSettings settings = AppSettings::defaults();
         settings.displayMode = ClockDisplayMode::digital;
+        if (prepare) prepare(settings, AppPaths::under(dir.path()).dataFolder);
         bench::writeSettings(dir.path(), settings);
-        model = std::make_unique<AppModel>(bench::quietDeps(dir.path(), clock, zones));
+        AppModelDeps deps = bench::quietDeps(dir.path(), clock, zones);
+        timers = static_cast<FakeTimerFactory*>(deps.timers.get());
+        model = std::make_unique<AppModel>(std::move(deps));
         model->start();
     }
     // Lets every write queued so far end and report back.
@@ -103,6 +115,55 @@ void BM_TenClockPhotos(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TenClockPhotos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The time the model's thread spends on the report of a save that dropped
+// a copy, when every look at a file takes 500 ms (the removal reads the
+// backups and lists "Medien"); the removal goes on meanwhile on the write
+// queue.
+void BM_DropCopyOnSlowDisk(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto q = std::make_unique<QuietModel>([](AppSettings& settings, const QString& dataFolder) {
+            const QString copy = dataFolder + QStringLiteral("/Medien/ton-Gong-ABC123.wav");
+            QDir().mkpath(QFileInfo(copy).absolutePath());
+            QFile(copy).open(QIODevice::WriteOnly);
+            settings.alarms[0].sound.source = SoundSource::customFile;
+            settings.alarms[0].sound.customFilePath = copy;
+        });
+        AppModel& m = *q->model;
+        m.settingsService().waitUntilIdle();
+        m.editSettings([](AppSettings& s) { s.alarms[0].sound.customFilePath.reset(); });
+        q->timers->advance(1.0);  // the debounced save
+        m.settingsService().waitUntilIdle();
+        testing::ScopedLookGate slowDisk(std::chrono::milliseconds(500));
+        state.ResumeTiming();
+        QCoreApplication::sendPostedEvents(&m.settingsService(), QEvent::MetaCall);
+        state.PauseTiming();
+        slowDisk.open();
+        q.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DropCopyOnSlowDisk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// How long the quit takes when the disk does not answer at all: it leaves
+// after its bound of 5 s.
+void BM_QuitOnHungDisk(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QuietModel q;
+        q.finishWrites();
+        q.model->editSettings([](AppSettings& s) { s.userName = QStringLiteral("Neu"); });
+        testing::ScopedWriteGate hung(WriteStage::sync, std::chrono::seconds(20));
+        state.ResumeTiming();
+        q.model->shutdown();
+        state.PauseTiming();
+        q.model.reset();
+        hung.open();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuitOnHungDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

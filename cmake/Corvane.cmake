@@ -38,9 +38,33 @@ function(corvane_fuzzer name)
   set_tests_properties(${name}_corpus PROPERTIES LABELS ${ARG_LABEL}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(CORVANE_FUZZ)
-    add_executable(${name}_fuzz ${ARG_SOURCE})
+    corvane_fuzz_suppressions(_suppressions)
+    add_executable(${name}_fuzz ${ARG_SOURCE} ${_suppressions})
     target_compile_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name}_fuzz PRIVATE ${ARG_LIBS})
+    # A run on the seed corpus, as a user starts it (no LSAN_OPTIONS): it
+    # ends with 0 and leaves no crash or leak file, so a real finding stands
+    # out.
+    add_test(NAME ${name}_clean_run
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/fuzz_clean_run.sh $<TARGET_FILE:${name}_fuzz> ${ARG_CORPUS})
+    set_tests_properties(${name}_clean_run PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
   endif()
+endfunction()
+
+# corvane_fuzz_suppressions(<var>)
+# A source that compiles tests/lsan.supp into a fuzzer as LeakSanitizer's
+# default suppressions: run by hand, a fuzzer knows no LSAN_OPTIONS, and the
+# one-time allocations of the system libraries it loads (fontconfig's caches
+# above all) would end every clean run as a "leak" with exit code 1.
+function(corvane_fuzz_suppressions var)
+  set(_file ${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+  set(_out ${PROJECT_BINARY_DIR}/fuzz_lsan_suppressions.cpp)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_file})
+  file(READ ${_file} _text)
+  file(WRITE ${_out}.new
+       "// Generated from tests/lsan.supp.\nextern \"C\" const char* __lsan_default_suppressions() {\n"
+       "    return R\"supp(${_text})supp\";\n}\n")
+  file(COPY_FILE ${_out}.new ${_out} ONLY_IF_DIFFERENT)
+  set(${var} ${_out} PARENT_SCOPE)
 endfunction()

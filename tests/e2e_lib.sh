@@ -103,11 +103,12 @@ e2e_start() {
     done
 }
 
-# e2e_keep_libraries_loaded SHIM: programs started from here on keep every
-# library they load until they end (SHIM is the keep_libraries_loaded test
+# e2e_keep_libraries_loaded SHIM: programs started from here on keep the GL
+# libraries they load until they end (SHIM is the keep_libraries_loaded test
 # library, which the tests name in CORVANE_KEEP_LIBRARIES_LOADED), so that in
 # the sanitizer build the leak check at exit still sees what a GL driver's
-# globals hold; Qt's Wayland platform loads one.
+# globals hold; Qt's Wayland platform loads one. Every other library is
+# unloaded as usual.
 e2e_keep_libraries_loaded() {
     [[ -f "$1" ]] || e2e_fail "no library to keep libraries loaded: '$1'"
     export LD_PRELOAD="$1${LD_PRELOAD:+:$LD_PRELOAD}"

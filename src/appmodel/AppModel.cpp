@@ -88,6 +88,7 @@ AppModel::AppModel(AppModelDeps deps, QObject* parent)
                                        : std::function<AccountNames()>(currentAccountNames)),
       m_fileChooser(deps.fileChooser ? std::move(deps.fileChooser) : std::make_unique<DialogFileChooser>()),
       m_paths(deps.paths),
+      m_quitWaitBound(deps.quitWaitBound),
       m_settingsService(std::make_unique<SettingsService>(m_paths)),
       m_audio(deps.soundFactory
                   ? std::make_unique<AudioService>(std::move(deps.soundFactory), deps.audioOutput)
@@ -334,23 +335,36 @@ void AppModel::shutdown() {
 
     // A refresh still waiting would otherwise never reach the widget, nor
     // would the reload of one still on its way to the disk: the event loop
-    // that would hear of it is over.
+    // that would hear of it is over. Everything goes to the write queue, and
+    // the quit waits for all of it together, within its bound: a disk that
+    // does not answer must not hold the end of the program.
     const bool refreshPending = m_widgetTimer->isActive() || m_widgetWriteAgain;
     m_widgetTimer->stop();
     m_widgetWriteAgain = false;
-    if (m_widgetWrite) {
-        m_settingsService->waitUntilIdle();
-        widgetSnapshotWritten();
+    const std::shared_ptr<WidgetSnapshot::WriteResult> underWay = std::exchange(m_widgetWrite, nullptr);
+    std::shared_ptr<WidgetSnapshot::WriteResult> last;
+    if (refreshPending) {
+        last = std::make_shared<WidgetSnapshot::WriteResult>();
+        m_settingsService->runOnWriteQueue(
+            [last, snapshot = makeWidgetSnapshot(), paths = m_paths] { *last = WidgetSnapshot::write(snapshot, paths); },
+            {});
     }
-    if (refreshPending) widgetWriteEnded(WidgetSnapshot::write(makeWidgetSnapshot(), m_paths));
 
-    const quint64 handed = m_media->settingsHanded(m_settings);
-    if (m_settingsService->save(m_settings)) {
-        m_media->settingsWritten(handed);
-    } else {
+    // The copies the settings stopped naming go with the save, once it is
+    // on disk, and not at all when it is not.
+    const std::optional<bool> saved = m_settingsService->saveWithin(m_settings, m_media->unnamedCopies(),
+                                                                    MediaLibrary::namedFiles(m_settings), m_quitWaitBound);
+    if (!saved) {
+        logFailureAtQuit(
+            tr("Einstellungen konnten nicht gespeichert werden: das Laufwerk hat nicht rechtzeitig geantwortet."));
+        return;
+    }
+    // Both are done: the queue ran them before the save.
+    if (underWay) widgetWriteEnded(*underWay);
+    if (last) widgetWriteEnded(*last);
+    if (!*saved)
         logFailureAtQuit(
             m_settingsService->lastError().value_or(tr("Einstellungen konnten nicht gespeichert werden.")));
-    }
 }
 
 // ---------------------------------------------------------------------------

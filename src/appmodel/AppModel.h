@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,6 +115,8 @@ struct AppModelDeps {
     std::unique_ptr<TimeZoneWatcher> zoneWatcher;
     std::function<AccountNames()> accountNames;
     std::unique_ptr<FileChooser> fileChooser;
+    // How long the quit waits for the disk at most before it leaves.
+    std::chrono::milliseconds quitWaitBound = std::chrono::seconds(5);
 };
 
 class AppModel final : public QObject {
@@ -138,7 +141,8 @@ public:
     // due at launch is not announced to nobody.
     void start();
     // Before the program ends: stops timers, countdowns, stopwatches and sound
-    // and writes the settings (and a pending widget refresh) synchronously.
+    // and writes the settings (and a pending widget refresh), waiting for the
+    // disk at most the quit's bound; the log says what it left unsaved.
     void shutdown();
 
     // --- Settings ---------------------------------------------------------
@@ -309,6 +313,10 @@ public:
     std::optional<QString> dialImageWarning() const { return m_media->dialImageWarning(); }
     // Why a clock's own picture is not shown (missing, unreadable), if so.
     std::optional<QString> clockImageWarning(const QString& clockID) const;
+    // Has the picture at `path` looked at again off this thread, for the
+    // warnings above: they change (dialImageChanged, clockImagesChanged)
+    // once the look finds it gone or back.
+    void lookAtPicture(const std::optional<QString>& path) { m_media->lookAtPicture(path); }
     // The image a clock's dial shows instead of a drawn face, if any.
     std::optional<QImage> clockImage(const ClockEntry& clock) const { return m_media->clockImage(clock); }
 
@@ -545,6 +553,7 @@ private:
     std::unique_ptr<FileChooser> m_fileChooser;
     bool m_ownsRadioSeams = false;
     AppPaths m_paths;
+    std::chrono::milliseconds m_quitWaitBound;
 
     std::unique_ptr<SettingsService> m_settingsService;
     std::unique_ptr<AudioService> m_audio;

@@ -18,10 +18,7 @@
 
 namespace corvane {
 
-namespace {
-
-// Every media file the settings name: dial images and own sounds.
-QStringList namedFiles(const AppSettings& settings) {
+QStringList MediaLibrary::namedFiles(const AppSettings& settings) {
     QStringList named;
     for (const ClockEntry& clock : settings.clocks)
         if (clock.dialImagePath) named << *clock.dialImagePath;
@@ -32,8 +29,6 @@ QStringList namedFiles(const AppSettings& settings) {
         if (countdown.sound.customFilePath) named << *countdown.sound.customFilePath;
     return named;
 }
-
-}  // namespace
 
 MediaLibrary::MediaLibrary(SettingsService& service, FileChooser* chooser, const AppSettings& settings,
                            QObject* parent)
@@ -346,13 +341,15 @@ void MediaLibrary::clockImageDecoded(const QString& path, const QImage& image, c
 namespace {
 
 // What a dial card says about a picture it was to show: nothing while it is
-// there and reads (or has not been read yet).
-std::optional<QString> imageWarning(const std::optional<QString>& path, bool unreadable, const QString& problem) {
+// there and reads (or has not been read or looked at yet). `there` is what
+// the last look found.
+std::optional<QString> imageWarning(const std::optional<QString>& path, bool unreadable, const QString& problem,
+                                    std::optional<bool> there) {
     // "Not found" would send the user looking for a file that is there.
     if (unreadable && !problem.isEmpty())
         return MediaLibrary::tr("Bilddatei konnte nicht gelesen werden (%1) – das gewählte Design wird angezeigt.")
             .arg(asClause(problem));
-    if (path && !path->isEmpty() && QFile::exists(*path) && !unreadable) return std::nullopt;
+    if (path && !path->isEmpty() && there != false && !unreadable) return std::nullopt;
     return MediaLibrary::tr("Bilddatei nicht gefunden – das gewählte Design wird angezeigt.");
 }
 
@@ -364,14 +361,55 @@ std::optional<QString> MediaLibrary::dialImageWarning() const {
     // A file that is there but cannot be read as an image is as good as
     // gone: the clocks show the style, and the user is told so.
     const bool unreadable = m_dialImageFailed && m_dialImageLoadedPath == path;
-    return imageWarning(path, unreadable, m_dialImageProblem);
+    return imageWarning(path, unreadable, m_dialImageProblem, pictureThere(path));
 }
 
 std::optional<QString> MediaLibrary::clockImageWarning(const ClockEntry& clock) const {
     if (!clock.dialImagePath) return std::nullopt;
     const auto failure = m_clockImageFailures.find(*clock.dialImagePath);
     const bool unreadable = failure != m_clockImageFailures.end();
-    return imageWarning(clock.dialImagePath, unreadable, unreadable ? failure->second.problem : QString());
+    return imageWarning(clock.dialImagePath, unreadable, unreadable ? failure->second.problem : QString(),
+                        pictureThere(clock.dialImagePath));
+}
+
+std::optional<bool> MediaLibrary::pictureThere(const std::optional<QString>& path) const {
+    if (!path) return std::nullopt;
+    const auto it = m_pictureThere.find(*path);
+    if (it == m_pictureThere.end()) return std::nullopt;
+    return it->second;
+}
+
+void MediaLibrary::lookAtPicture(const std::optional<QString>& path) {
+    if (!path || path->isEmpty()) return;
+    if (m_pictureLooks.contains(*path)) {
+        m_pictureLookAgain.insert(*path);
+        return;
+    }
+    m_pictureLooks.insert(*path);
+    auto there = std::make_shared<bool>(false);
+    QPointer<MediaLibrary> self(this);
+    // On the write queue: on a network home that does not answer, the look
+    // waits there and not in a window.
+    m_service.runOnWriteQueue([path = *path, there] { *there = stampOf(path).error == 0; },
+                              [self, path = *path, there] {
+                                  if (self) self->pictureLooked(path, *there);
+                              });
+}
+
+void MediaLibrary::pictureLooked(const QString& path, bool there) {
+    m_pictureLooks.remove(path);
+    const auto it = m_pictureThere.find(path);
+    const bool changed = it == m_pictureThere.end() || it->second != there;
+    // Only paths still named are kept: the map grows no further than the
+    // settings do.
+    if (namedFiles(m_settings).contains(path))
+        m_pictureThere[path] = there;
+    else
+        m_pictureThere.erase(path);
+    if (m_pictureLookAgain.remove(path)) lookAtPicture(path);
+    if (!changed) return;
+    if (m_settings.dialImagePath == path) Q_EMIT dialImageChanged();
+    if (clockImagePaths(m_settings).contains(path)) Q_EMIT clockImagesChanged(path);
 }
 
 std::optional<QImage> MediaLibrary::clockImage(const ClockEntry& clock) const {

@@ -101,6 +101,11 @@ public:
     // At start-up, when the settings name every file the user relies on:
     // removes every imported file they do not name.
     void removeUnnamedMedia();
+    // The copies a change stopped naming that are still there, for the
+    // save at quit to remove once it is on disk.
+    QStringList unnamedCopies() const { return QStringList(m_unnamed.begin(), m_unnamed.end()); }
+    // Every media file `settings` name: dial images and own sounds.
+    static QStringList namedFiles(const AppSettings& settings);
 
     // --- Dial images -------------------------------------------------------------
     const std::optional<QImage>& dialImage() const { return m_dialImage; }
@@ -113,6 +118,10 @@ public:
     // The same for a clock's own picture, in its design panel: missing, or
     // why it did not read.
     std::optional<QString> clockImageWarning(const ClockEntry& clock) const;
+    // Looks at the picture at `path` on the write queue, for the warnings
+    // above; one look per path at a time, and one more when asked again
+    // meanwhile. A look that finds the file gone or back changes them.
+    void lookAtPicture(const std::optional<QString>& path);
     // The image a clock's dial shows instead of a drawn face, if any.
     std::optional<QImage> clockImage(const ClockEntry& clock) const;
     // Decoded images are scaled down to this side at most; a dial is never
@@ -202,6 +211,14 @@ private:
         QString problem;
     };
     std::map<QString, ClockImageFailure> m_clockImageFailures;
+
+    void pictureLooked(const QString& path, bool there);
+    std::optional<bool> pictureThere(const std::optional<QString>& path) const;
+    // Whether a picture is there, as the last look found it; a path not
+    // looked at yet warns only once its image is read.
+    std::map<QString, bool> m_pictureThere;
+    QSet<QString> m_pictureLooks;      // under way
+    QSet<QString> m_pictureLookAgain;  // asked again meanwhile
 };
 
 }  // namespace corvane

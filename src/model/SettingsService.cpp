@@ -11,9 +11,13 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QThreadPool>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "model/SettingsCodec.h"
@@ -47,8 +51,13 @@ QString windowStateFileName() {
     return QStringLiteral("fenster.ini");
 }
 
-QString backupFileName() {
-    return settingsFileName() + QStringLiteral(".defekt.bak");
+// Where a damaged settings file goes. Only when something that is no file
+// stands under the first name (which an older backup gives up to a newer
+// one) is it set aside under the next free one of the others.
+constexpr int kBackupNames = 9;
+QString backupFileName(int index = 0) {
+    return index == 0 ? settingsFileName() + QStringLiteral(".defekt.bak")
+                      : settingsFileName() + QStringLiteral(".defekt-%1.bak").arg(index + 1);
 }
 
 // Whether `bytes` (a damaged settings file) mention `name` as our encoder or
@@ -111,32 +120,139 @@ QString cutToGraphemes(const QString& text, int graphemes, qsizetype maxBytes) {
 
 }  // namespace
 
+// What the write queue's tasks touch.
+struct SettingsService::Files {
+    explicit Files(QString folder) : storageDirectory(std::move(folder)) {}
+
+    const QString storageDirectory;
+
+    mutable std::mutex errorMutex;
+    std::optional<QString> lastError;
+
+    // Set when a damaged settings file could not be set aside, with what was
+    // in the way: no write of this run may then replace the only copy of the
+    // user's settings. Set at the load, before any write is queued.
+    std::atomic<bool> protectDamagedFile{false};
+    QString protectReason;
+
+    // The copies imports made, each with the number of clean-ups asked for
+    // when it took its name: a clean-up spares what was imported after it
+    // was asked for, as the settings it was given cannot name that yet.
+    std::mutex importsMutex;
+    quint64 cleanupsAsked = 0;
+    std::vector<std::pair<quint64, QByteArray>> imported;
+
+    QString settingsFilePath() const { return storageDirectory + u'/' + settingsFileName(); }
+    QString mediaDirectory() const { return storageDirectory + QStringLiteral("/Medien"); }
+
+    void setLastError(std::optional<QString> message) {
+        std::lock_guard lock(errorMutex);
+        lastError = std::move(message);
+    }
+    std::optional<QString> error() const {
+        std::lock_guard lock(errorMutex);
+        return lastError;
+    }
+
+    quint64 askCleanup() {
+        std::lock_guard lock(importsMutex);
+        return ++cleanupsAsked;
+    }
+    void noteImport(const QString& fileName) {
+        std::lock_guard lock(importsMutex);
+        imported.emplace_back(cleanupsAsked, QFile::encodeName(fileName));
+    }
+    bool importedSince(const QByteArray& name, quint64 asked) {
+        std::lock_guard lock(importsMutex);
+        return std::any_of(imported.begin(), imported.end(),
+                           [&](const auto& entry) { return entry.first >= asked && entry.second == name; });
+    }
+
+    bool write(const QByteArray& data);
+    void removeImports(const std::function<bool(const QByteArray& name)>& chosen,
+                       std::optional<quint64> sparedSince = std::nullopt);
+};
+
+// The write queue: one thread that runs its tasks in order.
+struct SettingsService::Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+    // Where completions are posted; none once the service is gone.
+    QObject* reportTo = nullptr;
+
+    void push(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex);
+            tasks.push_back(std::move(task));
+        }
+        wake.notify_one();
+    }
+
+    // Runs `done` on the service's thread, and not at all once it is gone:
+    // posted under the lock the service's destructor takes first.
+    void report(std::function<void()> done) {
+        std::lock_guard lock(mutex);
+        if (reportTo) QMetaObject::invokeMethod(reportTo, std::move(done), Qt::QueuedConnection);
+    }
+
+    void run() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !tasks.empty(); });
+                // Stopping still drains the queue: a write handed over must happen.
+                if (tasks.empty()) return;
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+        }
+    }
+};
+
 SettingsService::SettingsService(AppPaths paths, QObject* parent)
-    : QObject(parent), m_storageDirectory(std::move(paths.dataFolder)) {
-    m_worker = std::thread([this] { runQueue(); });
+    : QObject(parent),
+      m_files(std::make_shared<Files>(std::move(paths.dataFolder))),
+      m_queue(std::make_shared<Queue>()) {
+    m_queue->reportTo = this;
+    m_worker = std::thread([queue = m_queue] { queue->run(); });
 }
 
 SettingsService::~SettingsService() {
     for (const auto& import : m_imports)
         if (const auto cancel = import.lock()) cancel->store(true);
     {
-        std::lock_guard lock(m_queueMutex);
-        m_stopping = true;
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->stopping = true;
+        m_queue->reportTo = nullptr;
     }
-    m_queueWake.notify_all();
-    if (m_worker.joinable()) m_worker.join();
+    m_queue->wake.notify_all();
+    if (!m_worker.joinable()) return;
+    // A quit that stopped waiting for a disk that does not answer does not
+    // wait here either: the thread owns what it still touches.
+    if (m_gaveUp)
+        m_worker.detach();
+    else
+        m_worker.join();
+}
+
+QString SettingsService::storageDirectory() const {
+    return m_files->storageDirectory;
 }
 
 QString SettingsService::settingsFilePath() const {
-    return m_storageDirectory + u'/' + settingsFileName();
+    return m_files->settingsFilePath();
 }
 
 QString SettingsService::backupFilePath() const {
-    return m_storageDirectory + u'/' + backupFileName();
+    return storageDirectory() + u'/' + backupFileName();
 }
 
 QString SettingsService::windowStateFilePath() const {
-    return m_storageDirectory + u'/' + windowStateFileName();
+    return storageDirectory() + u'/' + windowStateFileName();
 }
 
 const IniLayout& SettingsService::windowStateLayout() {
@@ -145,21 +261,68 @@ const IniLayout& SettingsService::windowStateLayout() {
 }
 
 QString SettingsService::mediaDirectory() const {
-    return m_storageDirectory + QStringLiteral("/Medien");
+    return m_files->mediaDirectory();
 }
 
 std::optional<QString> SettingsService::lastError() const {
-    std::lock_guard lock(m_errorMutex);
-    return m_lastError;
+    return m_files->error();
 }
 
 void SettingsService::setLastError(std::optional<QString> message) {
-    std::lock_guard lock(m_errorMutex);
-    m_lastError = std::move(message);
+    m_files->setLastError(std::move(message));
 }
 
 // ---------------------------------------------------------------------------
 // Load
+
+namespace {
+
+struct SetAside {
+    std::optional<QString> name;  // the backup's name, when it was made
+    QString failure;              // else what stood in the way, naming it
+};
+
+// Moves the damaged file aside under the backup name, replacing an older
+// backup there; where something that is no file stands under that name,
+// under the first of the other names that is free. A link is renamed
+// itself, so whatever it leads to stays untouched. Only a regular file that
+// cannot be renamed (a mount point, a foreign file in a sticky folder) is
+// copied instead, within a bound.
+SetAside setAsideDamagedFile(const QString& folder) {
+    const QString source = folder + u'/' + settingsFileName();
+    const QByteArray from = QFile::encodeName(source);
+    const auto named = [&](int index) { return QDir::toNativeSeparators(folder + u'/' + backupFileName(index)); };
+    QString blocked;  // what stands under the first name
+    for (int i = 0; i < kBackupNames; ++i) {
+        const QString target = folder + u'/' + backupFileName(i);
+        const QByteArray to = QFile::encodeName(target);
+        struct stat entry {};
+        const bool taken = ::lstat(to.constData(), &entry) == 0;
+        // Only the first name's backup is the program's to replace.
+        if (i > 0 && taken) continue;
+        if (i == 0 && taken && S_ISDIR(entry.st_mode)) {
+            blocked = tr("„%1“: %2").arg(named(0), describeFileError(EISDIR));
+            continue;
+        }
+        if (std::rename(from.constData(), to.constData()) == 0) return {backupFileName(i), {}};
+        int error = errno;
+        if (i == 0 && (error == EISDIR || error == ENOTEMPTY || error == EEXIST)) {
+            blocked = tr("„%1“: %2").arg(named(0), describeFileError(EISDIR));
+            continue;
+        }
+        struct stat damaged {};
+        if (::lstat(from.constData(), &damaged) == 0 && S_ISREG(damaged.st_mode)) {
+            const WriteOutcome copied = copyRegularFile(source, target, kMaxBackupCopyBytes);
+            if (copied.ok()) return {backupFileName(i), {}};
+            error = copied.error;
+        }
+        return {std::nullopt, tr("„%1“: %2").arg(named(i), describeFileError(error))};
+    }
+    return {std::nullopt, tr("%1; auch „%2“ bis „%3“ sind belegt")
+                              .arg(blocked, backupFileName(1), backupFileName(kBackupNames - 1))};
+}
+
+}  // namespace
 
 SettingsLoadResult SettingsService::load() {
     setLastError(std::nullopt);
@@ -168,7 +331,13 @@ SettingsLoadResult SettingsService::load() {
     // Left behind by a run that was killed while it wrote, also beside a
     // file of ours that a link leads to.
     removeStrayTemporariesOf(settingsFilePath(), settingsFileKind());
-    removeStrayTemporaries(m_storageDirectory, backupFileName());
+    // One listing for the copies of every backup name.
+    removeFilesIn(storageDirectory(), FolderLink::follow, [](const QString& name) {
+        const QString file = fileOfTemporaryName(name);
+        for (int i = 0; !file.isEmpty() && i < kBackupNames; ++i)
+            if (file == backupFileName(i)) return true;
+        return false;
+    });
     removeStrayTemporariesOf(windowStateFilePath(), iniFileKind(windowStateLayout()));
 
     const QString path = settingsFilePath();
@@ -226,31 +395,20 @@ SettingsLoadResult SettingsService::load() {
         tr("Die Einstellungen konnten nicht geladen werden (%1). Es werden Standardwerte verwendet.")
             .arg(asClause(reason));
     if (setAside) {
-        if (backUpDamagedFile()) {
+        const SetAside aside = setAsideDamagedFile(storageDirectory());
+        if (aside.name) {
             // The user's settings are not lost, and this is where to look.
-            message += u' ' + tr("Die Datei wurde als „%1“ aufbewahrt.").arg(backupFileName());
+            message += u' ' + tr("Die Datei wurde als „%1“ aufbewahrt.").arg(*aside.name);
         } else {
-            m_protectDamagedFile = true;
-            message +=
-                u' ' + tr("Die beschädigte Datei konnte nicht gesichert werden und wird bis zum nächsten "
-                          "Start nicht überschrieben; Änderungen werden so lange nicht gespeichert.");
+            m_files->protectReason = aside.failure;
+            m_files->protectDamagedFile = true;
+            message += u' ' + tr("Die beschädigte Datei konnte nicht gesichert werden (%1) und wird bis zum "
+                                 "nächsten Start nicht überschrieben; Änderungen werden so lange nicht gespeichert.")
+                                  .arg(aside.failure);
         }
     }
     setLastError(message);
     return result;
-}
-
-// Moves the damaged file aside under the backup name, replacing an older
-// backup. A link is renamed itself, so whatever it leads to stays untouched.
-// Only a regular file that cannot be renamed (a mount point, a foreign file
-// in a sticky folder) is copied instead, within a bound.
-bool SettingsService::backUpDamagedFile() {
-    const QByteArray from = QFile::encodeName(settingsFilePath());
-    const QByteArray to = QFile::encodeName(backupFilePath());
-    if (std::rename(from.constData(), to.constData()) == 0) return true;
-    struct stat entry {};
-    if (::lstat(from.constData(), &entry) != 0 || !S_ISREG(entry.st_mode)) return false;
-    return copyRegularFile(settingsFilePath(), backupFilePath(), kMaxBackupCopyBytes).ok();
 }
 
 // ---------------------------------------------------------------------------
@@ -260,15 +418,15 @@ QByteArray SettingsService::encode(const AppSettings& settings) {
     return encodeSettings(settings);
 }
 
-bool SettingsService::write(const QByteArray& data) {
-    if (m_protectDamagedFile) {
-        setLastError(
-            saveFailed(tr("Die beschädigte Einstellungsdatei konnte nicht gesichert werden und bleibt "
-                          "deshalb unverändert.")));
+bool SettingsService::Files::write(const QByteArray& data) {
+    if (protectDamagedFile) {
+        setLastError(saveFailed(tr("Die beschädigte Einstellungsdatei konnte nicht gesichert werden (%1) und "
+                                   "bleibt deshalb unverändert.")
+                                    .arg(protectReason)));
         return false;
     }
-    if (const int error = makeFolders(m_storageDirectory)) {
-        setLastError(saveFailed(describeFolderNotMade(m_storageDirectory, error)));
+    if (const int error = makeFolders(storageDirectory)) {
+        setLastError(saveFailed(describeFolderNotMade(storageDirectory, error)));
         return false;
     }
     // The user keeps the file elsewhere: the settings file the link leads to
@@ -298,7 +456,49 @@ bool SettingsService::save(const AppSettings& settings) {
     }
     std::promise<bool> done;
     std::future<bool> result = done.get_future();
-    enqueue([this, &data, &done] { done.set_value(write(data)); });
+    enqueue([files = m_files, &data, &done] { done.set_value(files->write(data)); });
+    return result.get();
+}
+
+namespace {
+
+// The last components of `paths`, as the media folder lists them.
+QSet<QByteArray> fileNamesOf(const QStringList& paths) {
+    QSet<QByteArray> names;
+    for (const QString& path : paths) {
+        const QString name = lastPathComponent(path);
+        if (!name.isEmpty()) names.insert(QFile::encodeName(name));
+    }
+    return names;
+}
+
+QSet<QByteArray> namesGone(const QStringList& paths, const QStringList& kept) {
+    QSet<QByteArray> gone = fileNamesOf(paths);
+    gone.subtract(fileNamesOf(kept));
+    return gone;
+}
+
+}  // namespace
+
+std::optional<bool> SettingsService::saveWithin(const AppSettings& settings, const QStringList& dropped,
+                                                const QStringList& kept, std::chrono::milliseconds bound) {
+    const QByteArray data = encode(settings);
+    if (data.isEmpty()) {
+        setLastError(tr("Einstellungen konnten nicht serialisiert werden."));
+        return false;
+    }
+    // Shared: the wait may end before the task, which then still sets it.
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    enqueue([files = m_files, data, gone = namesGone(dropped, kept), done] {
+        const bool ok = files->write(data);
+        if (ok && !gone.isEmpty()) files->removeImports([&](const QByteArray& name) { return gone.contains(name); });
+        done->set_value(ok);
+    });
+    if (result.wait_for(bound) != std::future_status::ready) {
+        m_gaveUp = true;
+        return std::nullopt;
+    }
     return result.get();
 }
 
@@ -309,10 +509,10 @@ void SettingsService::writeAndNotify(QByteArray data, WriteCompletion completion
     };
     auto outcome = std::make_shared<Outcome>();
     runOnWriteQueue(
-        [this, data = std::move(data), outcome] {
-            outcome->ok = write(data);
+        [files = m_files, data = std::move(data), outcome] {
+            outcome->ok = files->write(data);
             // Read here: the next write may change it before the completion runs.
-            outcome->message = lastError();
+            outcome->message = files->error();
         },
         [outcome, completion = std::move(completion)] {
             if (completion) completion(outcome->ok, outcome->message);
@@ -320,12 +520,12 @@ void SettingsService::writeAndNotify(QByteArray data, WriteCompletion completion
 }
 
 void SettingsService::runOnWriteQueue(std::function<void()> work, std::function<void()> done) {
-    enqueue([this, work = std::move(work), done = std::move(done)]() mutable {
+    enqueue([queue = std::weak_ptr<Queue>(m_queue), work = std::move(work), done = std::move(done)]() mutable {
         work();
         if (!done) return;
-        // Queued to this object: runs on its (the main) thread, and never
-        // after the service is gone.
-        QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+        // Runs on the service's (the main) thread, and never after the
+        // service is gone.
+        if (const std::shared_ptr<Queue> q = queue.lock()) q->report(std::move(done));
     });
 }
 
@@ -337,26 +537,7 @@ void SettingsService::waitUntilIdle() {
 }
 
 void SettingsService::enqueue(std::function<void()> task) {
-    {
-        std::lock_guard lock(m_queueMutex);
-        m_queue.push_back(std::move(task));
-    }
-    m_queueWake.notify_one();
-}
-
-void SettingsService::runQueue() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(m_queueMutex);
-            m_queueWake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            // Stopping still drains the queue: a write handed over must happen.
-            if (m_queue.empty()) return;
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        task();
-    }
+    m_queue->push(std::move(task));
 }
 
 // ---------------------------------------------------------------------------
@@ -394,8 +575,10 @@ struct ImportOutcome {
 
 // The whole import, touching nothing of the service: it may run on a thread
 // of the pool while the service goes away.
+// `taken` hears of the name before the copy appears under it.
 ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, const QString& prefix, qint64 maxBytes,
-                            const std::atomic<bool>* cancel, const SettingsService::ImportProbe& probe) {
+                            const std::atomic<bool>* cancel, const SettingsService::ImportProbe& probe,
+                            const std::function<void(const QString& name)>& taken) {
     const auto fail = [](const QString& reason) { return ImportOutcome{std::nullopt, importFailed(reason)}; };
     // Judged before anything is made or copied: neither the player nor the
     // dial reader would take a file beyond the bound, and copying it would
@@ -422,6 +605,7 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
             destination = candidate;
     }
     if (destination.isEmpty()) return fail(describeFileError(EEXIST));
+    taken(lastPathComponent(destination));
     const WriteOutcome copied = copyRegularFile(pickedPath, destination, maxBytes, cancel);
     if (copied.error == EFBIG) {
         // Grown past the bound since it was judged.
@@ -445,7 +629,9 @@ ImportOutcome copyIntoMedia(const QString& media, const QString& pickedPath, con
 
 std::optional<QString> SettingsService::importPickedFile(const QString& pickedPath, QStringView prefix,
                                                          std::optional<QString>* failure, qint64 maxBytes) {
-    const ImportOutcome outcome = copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr, {});
+    const ImportOutcome outcome =
+        copyIntoMedia(mediaDirectory(), pickedPath, prefix.toString(), maxBytes, nullptr, {},
+                      [files = m_files](const QString& name) { files->noteImport(name); });
     if (outcome.failure) setLastError(outcome.failure);
     if (failure) *failure = outcome.failure;
     return outcome.path;
@@ -458,10 +644,11 @@ SettingsService::ImportCancel SettingsService::importInBackground(const QString&
     std::erase_if(m_imports, [](const auto& import) { return import.expired(); });
     m_imports.push_back(cancel);
     QPointer<SettingsService> self(this);
-    QThreadPool::globalInstance()->start([self, cancel, media = mediaDirectory(), pickedPath,
-                                          prefix = prefix.toString(), maxBytes,
-                                          completion = std::move(completion), probe = std::move(probe)]() mutable {
-        ImportOutcome outcome = copyIntoMedia(media, pickedPath, prefix, maxBytes, cancel.get(), probe);
+    QThreadPool::globalInstance()->start([self, cancel, files = m_files, pickedPath, prefix = prefix.toString(),
+                                          maxBytes, completion = std::move(completion),
+                                          probe = std::move(probe)]() mutable {
+        ImportOutcome outcome = copyIntoMedia(files->mediaDirectory(), pickedPath, prefix, maxBytes, cancel.get(),
+                                              probe, [&](const QString& name) { files->noteImport(name); });
         // Through the application object: this service may be gone by now,
         // which the pointer tells only on its own thread.
         QMetaObject::invokeMethod(
@@ -490,54 +677,48 @@ bool SettingsService::isImportedFileName(const QString& name) {
     return match.hasMatch() && match.captured(1) == match.captured(1).toLower();
 }
 
-namespace {
-
-// The last components of `paths`, as the media folder lists them.
-QSet<QByteArray> fileNamesOf(const QStringList& paths) {
-    QSet<QByteArray> names;
-    for (const QString& path : paths) {
-        const QString name = lastPathComponent(path);
-        if (!name.isEmpty()) names.insert(QFile::encodeName(name));
-    }
-    return names;
-}
-
-}  // namespace
-
 void SettingsService::cleanupMedia(const QStringList& referencedPaths) {
-    const QSet<QByteArray> keep = fileNamesOf(referencedPaths);
-    removeImports([&](const QByteArray& name) { return !keep.contains(name); });
+    const quint64 asked = m_files->askCleanup();
+    enqueue([files = m_files, keep = fileNamesOf(referencedPaths), asked] {
+        files->removeImports([&](const QByteArray& name) { return !keep.contains(name); }, asked);
+    });
 }
 
 void SettingsService::removeMedia(const QStringList& paths, const QStringList& kept) {
-    QSet<QByteArray> gone = fileNamesOf(paths);
-    gone.subtract(fileNamesOf(kept));
-    if (!gone.isEmpty()) removeImports([&](const QByteArray& name) { return gone.contains(name); });
+    QSet<QByteArray> gone = namesGone(paths, kept);
+    if (gone.isEmpty()) return;
+    enqueue([files = m_files, gone = std::move(gone)] {
+        files->removeImports([&](const QByteArray& name) { return gone.contains(name); });
+    });
 }
 
-void SettingsService::removeImports(const std::function<bool(const QByteArray& name)>& chosen) {
-    // Restoring the backup of a damaged file must find the files it names.
+void SettingsService::Files::removeImports(const std::function<bool(const QByteArray& name)>& chosen,
+                                           std::optional<quint64> sparedSince) {
+    // Restoring a backup of a damaged file must find the files it names.
     // What it names is read from its bytes, since it rarely decodes; a
     // backup that cannot be read in full leaves every file where it is.
-    std::optional<QByteArray> backup;
-    {
-        const ReadOutcome read = readRegularFile(backupFilePath(), kMaxBackupScanBytes);
+    std::vector<QByteArray> backups;
+    for (int i = 0; i < kBackupNames; ++i) {
+        ReadOutcome read = readRegularFile(storageDirectory + u'/' + backupFileName(i), kMaxBackupScanBytes);
         if (read.bytes)
-            backup = std::move(read.bytes);
+            backups.push_back(std::move(*read.bytes));
         else if (!read.missing && !read.notRegular)
             return;
     }
-    // At once, not on the write queue: a queued pass still waiting there
-    // would delete a file the user imports meanwhile, because it is not in
-    // `referencedPaths`. Only a name an import makes can be ours: a link
-    // named "Medien" may lead to the user's music, and a file of the user's
-    // put into the folder by hand is theirs.
+    // Only a name an import makes can be ours: a link named "Medien" may
+    // lead to the user's music, and a file of the user's put into the
+    // folder by hand is theirs.
     removeFilesIn(mediaDirectory(), FolderLink::refuse, [&](const QString& name) {
         const QString temporaryOf = fileOfTemporaryName(name);
-        if (!isImportedFileName(temporaryOf.isEmpty() ? name : temporaryOf)) return false;
+        const QString copy = temporaryOf.isEmpty() ? name : temporaryOf;
+        if (!isImportedFileName(copy)) return false;
         const QByteArray encoded = QFile::encodeName(name);
         if (!chosen(encoded)) return false;
-        return !backup || !namesFile(*backup, encoded.toStdString());
+        // Imported after the clean-up was asked for: the settings it was
+        // given could not name it yet.
+        if (sparedSince && importedSince(QFile::encodeName(copy), *sparedSince)) return false;
+        return std::none_of(backups.begin(), backups.end(),
+                            [&](const QByteArray& backup) { return namesFile(backup, encoded.toStdString()); });
     });
 }
 

@@ -14,12 +14,10 @@
 #include <QStringList>
 #include <QStringView>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -52,11 +50,16 @@ public:
 
     // Creates no file or folder; the first write does.
     explicit SettingsService(AppPaths paths, QObject* parent = nullptr);
-    // Runs every write still queued before returning.
+    // Runs every write still queued before returning, unless a bounded wait
+    // gave up on them before: then they are left to their thread, which may
+    // end them after the service is gone.
     ~SettingsService() override;
 
-    QString storageDirectory() const { return m_storageDirectory; }
+    QString storageDirectory() const;
     QString settingsFilePath() const;
+    // The name a damaged settings file is set aside under,
+    // "settings.json.defekt.bak"; where something that is no file stands
+    // there, the first free one of "settings.json.defekt-2.bak" to "-9.bak".
     QString backupFilePath() const;
     QString mediaDirectory() const;
     // Where the settings window keeps its frame, and how: one group with
@@ -73,9 +76,18 @@ public:
     // The bytes a save writes; empty when encoding failed.
     static QByteArray encode(const AppSettings& settings);
 
-    // Synchronous save for shutdown: runs after every write queued before it
-    // and returns its result.
+    // Synchronous save: runs after every write queued before it and returns
+    // its result.
     [[nodiscard]] bool save(const AppSettings& settings);
+
+    // The save at quit: after everything queued before it, waiting for it
+    // and for them at most `bound`. Once the file is written the copies among
+    // `dropped` that `kept` does not name go too, never before, so nothing
+    // the settings on disk may still name is deleted. None when the bound
+    // passed first; the write may still end later, and the service no
+    // longer waits for it when it goes.
+    [[nodiscard]] std::optional<bool> saveWithin(const AppSettings& settings, const QStringList& dropped,
+                                                 const QStringList& kept, std::chrono::milliseconds bound);
 
     // Queues a write of already encoded settings; `completion` runs on the
     // thread of this object (the main thread) with the result and the message
@@ -131,49 +143,41 @@ public:
     // its base and extension, without prefix and tag.
     static QString pickedFileName(const QString& importedName);
 
-    // Deletes the files an import made (importedFileName, or the temporary
-    // file of such a copy) in the media folder whose names are not the last
-    // component of one of `referencedPaths` and that the backup of a damaged
-    // settings file does not name. Nothing else is ever deleted there: no
-    // file of another name, no link, no folder, and nothing at all when the
-    // media folder is itself a link or no folder.
+    // Deletes, on the write queue, the files an import made (importedFileName,
+    // or the temporary file of such a copy) in the media folder whose names
+    // are not the last component of one of `referencedPaths` and that no
+    // backup of a damaged settings file names, except the copies imported
+    // after this call. Nothing else is ever deleted there: no file of another
+    // name, no link, no folder, and nothing at all when the media folder is
+    // itself a link or no folder.
     void cleanupMedia(const QStringList& referencedPaths);
-    // Deletes the files among `paths` that an import made in the media
-    // folder, on the same terms, unless `kept` names a file of that name:
-    // for a copy no setting names any more.
+    // Deletes, on the write queue, the files among `paths` that an import
+    // made in the media folder, on the same terms, unless `kept` names a file
+    // of that name: for a copy no setting names any more.
     void removeMedia(const QStringList& paths, const QStringList& kept = {});
 
     // Blocks until everything queued so far has run.
     void waitUntilIdle();
 
 private:
-    [[nodiscard]] bool write(const QByteArray& data);  // on the write queue only
+    // What the write queue's tasks touch, and the queue itself: shared with
+    // its thread, which may outlive the service when a quit stopped waiting
+    // for a disk that does not answer.
+    struct Files;
+    struct Queue;
+
     void setLastError(std::optional<QString> message);
-    // Deletes the files of the media folder whose names `chosen` picks among
-    // those an import made, unless the backup of a damaged settings file
-    // names them.
-    void removeImports(const std::function<bool(const QByteArray& name)>& chosen);
-    [[nodiscard]] bool backUpDamagedFile();
     void enqueue(std::function<void()> task);
-    void runQueue();
 
-    const QString m_storageDirectory;
-
-    mutable std::mutex m_errorMutex;
-    std::optional<QString> m_lastError;
-
-    // Set when a damaged settings file could not be copied aside: no write of
-    // this run may then replace the only copy of the user's settings.
-    std::atomic<bool> m_protectDamagedFile{false};
+    std::shared_ptr<Files> m_files;
+    std::shared_ptr<Queue> m_queue;
 
     // The imports under way (main thread only): they stop when the service
     // goes.
     std::vector<std::weak_ptr<std::atomic<bool>>> m_imports;
 
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueWake;
-    std::deque<std::function<void()>> m_queue;
-    bool m_stopping = false;
+    // A bounded wait gave up on the queue: the destructor leaves it.
+    bool m_gaveUp = false;
     std::thread m_worker;
 };
 

@@ -34,8 +34,8 @@ constexpr char kTemporaryInfix[] = ".tmp.";
 constexpr int kTemporaryTagLength = 6;
 constexpr char kTagAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// Where a test holds the work of other threads (testing::ScopedCopyGate and
-// ScopedWriteGate).
+// Where a test holds the work of other threads (testing::ScopedCopyGate,
+// ScopedWriteGate and ScopedLookGate).
 struct Gate {
     std::mutex mutex;
     std::condition_variable wake;
@@ -75,6 +75,7 @@ struct Gate {
 
 Gate g_copyGate;
 Gate g_writeGate;
+Gate g_lookGate;
 
 void passWriteGate(WriteStage stage) {
     g_writeGate.pass(int(stage));
@@ -226,6 +227,7 @@ WriteOutcome copyRegularFile(const QString& source, const QString& destination, 
 }
 
 RegularFile openRegularFile(const QString& path) {
+    g_lookGate.pass();
     RegularFile out;
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
@@ -307,6 +309,7 @@ ReadOutcome readRegularFile(const QString& path, qint64 maxBytes) {
 }
 
 FileStamp stampOf(const QString& path) {
+    g_lookGate.pass();
     FileStamp stamp;
     struct stat info {};
     const QByteArray name = QFile::encodeName(path);
@@ -314,6 +317,7 @@ FileStamp stampOf(const QString& path) {
         stamp.error = name.isEmpty() ? ENOENT : errno;
         return stamp;
     }
+    stamp.regular = S_ISREG(info.st_mode);
     stamp.device = quint64(info.st_dev);
     stamp.inode = quint64(info.st_ino);
     stamp.size = qint64(info.st_size);
@@ -360,6 +364,7 @@ QString fileOfTemporaryName(const QString& candidate) {
 }
 
 int removeFilesIn(const QString& folder, FolderLink link, const std::function<bool(const QString& name)>& chosen) {
+    g_lookGate.pass();
     // O_DIRECTORY: a pipe under the folder's name is refused, never opened.
     const int flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC | (link == FolderLink::refuse ? O_NOFOLLOW : 0);
     const int fd = ::open(QFile::encodeName(folder).constData(), flags);
@@ -552,6 +557,22 @@ int ScopedWriteGate::waiting() {
 
 void ScopedWriteGate::open() {
     g_writeGate.open();
+}
+
+ScopedLookGate::ScopedLookGate(std::chrono::milliseconds holdAtMost) {
+    g_lookGate.close(-1, holdAtMost);
+}
+
+ScopedLookGate::~ScopedLookGate() {
+    open();
+}
+
+int ScopedLookGate::waiting() {
+    return g_lookGate.count();
+}
+
+void ScopedLookGate::open() {
+    g_lookGate.open();
 }
 
 }  // namespace testing

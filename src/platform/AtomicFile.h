@@ -116,6 +116,7 @@ QString fileOfTemporaryName(const QString& candidate);
 // its own.
 struct FileStamp {
     int error = 0;  // errno of the look; 0 when something is there
+    bool regular = false;  // a regular file (or a link to one)
     quint64 device = 0;
     quint64 inode = 0;
     qint64 size = 0;
@@ -220,6 +221,22 @@ public:
     ScopedWriteGate& operator=(const ScopedWriteGate&) = delete;
 
     // The replacements waiting at the gate now.
+    static int waiting();
+    void open();
+};
+
+// While one is shut, every look at a file in this process (stampOf, an open
+// for reading, the listing of removeFilesIn) waits until it opens, or for
+// `holdAtMost`, as on a network home that does not answer: a test can see
+// that no window waits for it.
+class ScopedLookGate {
+public:
+    explicit ScopedLookGate(std::chrono::milliseconds holdAtMost = std::chrono::seconds(60));
+    ~ScopedLookGate();
+    ScopedLookGate(const ScopedLookGate&) = delete;
+    ScopedLookGate& operator=(const ScopedLookGate&) = delete;
+
+    // The looks waiting at the gate now.
     static int waiting();
     void open();
 };

@@ -1,15 +1,11 @@
 #include "services/AudioService.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 #include "platform/system/PulseAudio.h"
 #include "platform/system/StreamingSoundPlayer.h"
 #include "services/BuiltInTone.h"
 #include "services/SystemSounds.h"
-
-#include <sys/stat.h>
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +71,7 @@ std::optional<QString> AudioService::resolveSoundPath(const SoundSettings& sound
     case SoundSource::customFile:
         // A folder at the path is no sound: it would only fail later with a
         // misleading "could not be read".
-        if (sound.customFilePath && !sound.customFilePath->isEmpty() && QFileInfo(*sound.customFilePath).isFile())
+        if (sound.customFilePath && !sound.customFilePath->isEmpty() && stampOf(*sound.customFilePath).regular)
             return *sound.customFilePath;
         return std::nullopt;
     }
@@ -95,8 +91,7 @@ std::optional<QString> AudioService::fallbackWarning(const SoundSettings& sound)
             // Something is there, but no file to play: a pipe, a socket, a
             // device or a folder is not "missing", and the user looks for
             // it in vain if told so.
-            struct stat info {};
-            if (::stat(QFile::encodeName(*sound.customFilePath).constData(), &info) == 0) return notARegularFile();
+            if (stampOf(*sound.customFilePath).error == 0) return notARegularFile();
             return fileNotFound();
         }
         return std::nullopt;

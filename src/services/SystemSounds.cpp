@@ -1,6 +1,7 @@
 #include "services/SystemSounds.h"
 
 #include "model/Locale.h"
+#include "platform/AtomicFile.h"
 #include "platform/DefaultSounds.h"
 #include "platform/system/AudioDecoder.h"
 
@@ -104,7 +105,7 @@ std::optional<QString> findSoundIn(const QStringList& folders, const QString& na
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QChar(0))) return std::nullopt;
     for (const QString& folder : folders) {
         const QString path = folder + QLatin1Char('/') + name;
-        if (QFileInfo(path).isFile()) return path;
+        if (stampOf(path).regular) return path;
     }
     return std::nullopt;
 }

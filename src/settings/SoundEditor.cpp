@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "platform/Text.h"
 #include "services/AudioService.h"
@@ -191,9 +194,7 @@ void SoundEditor::refresh() {
     if (importProblem && importProblem != shownImportProblem_) revealInPage(importProblem_);
     shownImportProblem_ = importProblem;
 
-    const std::optional<QString> warning = AudioService::fallbackWarning(*sound);
-    warning_->setWarning(warning);
-    grid_->setRowVisible(warningRow_, warning.has_value());
+    refreshWarning(*sound);
 
     const int volume = int(std::clamp<qint64>(sound->volume, 0, 100));
     if (volume_->value() != volume) {
@@ -205,6 +206,69 @@ void SoundEditor::refresh() {
         const QSignalBlocker block(loop_);
         loop_->setChecked(sound->loop);
     }
+}
+
+namespace {
+
+// What the fallback warning depends on, beyond the file itself.
+bool sameChoice(const SoundSettings& a, const SoundSettings& b) {
+    return a.source == b.source && a.systemSoundName == b.systemSoundName && a.customFilePath == b.customFilePath;
+}
+
+// Whether the warning needs a look at a file: the tone, or an own file not
+// chosen, are judged by the settings alone.
+bool needsLook(const SoundSettings& sound) {
+    return sound.source == SoundSource::system ||
+           (sound.source == SoundSource::customFile && sound.customFilePath && !sound.customFilePath->isEmpty());
+}
+
+}  // namespace
+
+void SoundEditor::showWarning(const std::optional<QString>& warning) {
+    warning_->setWarning(warning);
+    grid_->setRowVisible(warningRow_, warning.has_value());
+}
+
+void SoundEditor::refreshWarning(const SoundSettings& sound) {
+    if (!needsLook(sound)) {
+        warningFor_ = sound;
+        showWarning(AudioService::fallbackWarning(sound));
+        return;
+    }
+    // A warning about another file is no longer true; one about this file
+    // stays until the look says otherwise.
+    if (!warningFor_ || !sameChoice(*warningFor_, sound)) {
+        warningFor_.reset();
+        showWarning(std::nullopt);
+    }
+    lookForWarning(sound);
+}
+
+void SoundEditor::lookForWarning(const SoundSettings& sound) {
+    if (lookingForWarning_) {
+        lookAgain_ = true;
+        return;
+    }
+    lookingForWarning_ = true;
+    // The look goes to the write queue: a network home that does not answer
+    // holds the warning, not every window.
+    auto warning = std::make_shared<std::optional<QString>>();
+    QPointer<SoundEditor> self(this);
+    model_.settingsService().runOnWriteQueue(
+        [sound, warning] { *warning = AudioService::fallbackWarning(sound); },
+        [self, sound, warning] {
+            if (self) self->warningLooked(sound, *warning);
+        });
+}
+
+void SoundEditor::warningLooked(const SoundSettings& looked, const std::optional<QString>& warning) {
+    lookingForWarning_ = false;
+    const SoundSettings* now = model_.sound(slot_);
+    if (now && needsLook(*now) && sameChoice(*now, looked)) {
+        warningFor_ = looked;
+        showWarning(warning);
+    }
+    if (std::exchange(lookAgain_, false) && now && needsLook(*now)) lookForWarning(*now);
 }
 
 void SoundEditor::refreshSystemSounds(const QString& stored) {

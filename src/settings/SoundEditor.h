@@ -60,6 +60,12 @@ private:
     void refresh();
     void refreshSystemSounds(const QString& stored);
     void refreshTestButton();
+    // The warning under the choice: at once where the settings tell it,
+    // else once a look off this thread answered.
+    void refreshWarning(const SoundSettings& sound);
+    void lookForWarning(const SoundSettings& sound);
+    void warningLooked(const SoundSettings& looked, const std::optional<QString>& warning);
+    void showWarning(const std::optional<QString>& warning);
     template <typename Edit>
     void editSound(Edit&& edit);
 
@@ -90,6 +96,11 @@ private:
     // The refusal shown last, so only a new one is brought into view.
     std::optional<QString> shownImportProblem_;
     bool systemListBuilt_ = false;
+    // The sound the warning shown was found for, and the look under way:
+    // one at a time, and one more when the sound changed meanwhile.
+    std::optional<SoundSettings> warningFor_;
+    bool lookingForWarning_ = false;
+    bool lookAgain_ = false;
 };
 
 }  // namespace corvane

@@ -356,9 +356,9 @@ void AppDelegate::requestQuit() {
 void AppDelegate::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (settingsWindow_) {
-        if (const auto failure = settingsWindow_->saveFrame()) logFailureAtQuit(*failure);
-    }
+    // Queued first: the model's shutdown waits for the write queue, within
+    // its bound.
+    if (settingsWindow_) settingsWindow_->saveFrame(true);
     if (model_) model_->shutdown();
 }
 

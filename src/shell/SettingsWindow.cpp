@@ -124,18 +124,23 @@ bool SettingsWindow::restoreFrame() {
     return false;
 }
 
-std::optional<QString> SettingsWindow::saveFrame() const {
-    const QHash<QString, QString> before = stored();
+namespace {
+
+// Reads what is stored, puts the frame of the moment in it and writes it
+// back: on the write queue, touching nothing of the window.
+std::optional<QString> storeFrame(const QString& stateFile, const QByteArray& frame,
+                                  const std::optional<QPoint>& reportedPlace, QSize size) {
+    const QHash<QString, QString> before = readIniGroup(stateFile, SettingsService::windowStateLayout().group);
     QString geometry = before.value(geometryKey());
-    if (std::optional<SavedGeometry> now = SavedGeometry::read(saveGeometry())) {
+    if (std::optional<SavedGeometry> now = SavedGeometry::read(frame)) {
         // A place only where the window system reported one: where it
         // reports none (native Wayland, 0,0) or has not carried out the
         // program's own placing, the place stored where it was known stays,
         // with the size the user gave the window. Nothing stored yet: no
         // place to keep, and none to make up.
         std::optional<QPoint> shift;
-        if (const std::optional<QPoint> at = place_.position())
-            shift = *at - now->client.topLeft();
+        if (reportedPlace)
+            shift = *reportedPlace - now->client.topLeft();
         else if (const std::optional<SavedGeometry> old = SavedGeometry::read(QByteArray::fromHex(geometry.toLatin1())))
             shift = old->frame.topLeft() - now->frame.topLeft();
         if (shift) {
@@ -146,16 +151,30 @@ std::optional<QString> SettingsWindow::saveFrame() const {
     QList<QPair<QString, QString>> entries;
     // Hex keeps the value a plain INI word.
     if (!geometry.isEmpty()) entries.append({geometryKey(), geometry});
-    entries.append({sizeKey(), sizeText(normalGeometry().size())});
+    entries.append({sizeKey(), sizeText(size)});
     // A frame that cannot be stored costs only the window's place and size
     // next time; the old one stays whole.
     const QString failed =
-        tr("Größe und Position des Einstellungsfensters konnten nicht gespeichert werden: ");
-    if (const int error = makeFolders(QFileInfo(stateFile_).absolutePath()))
-        return failed + describeFileError(error);
-    const WriteOutcome written = writeIniGroup(stateFile_, SettingsService::windowStateLayout(), entries);
+        SettingsWindow::tr("Größe und Position des Einstellungsfensters konnten nicht gespeichert werden: ");
+    if (const int error = makeFolders(QFileInfo(stateFile).absolutePath())) return failed + describeFileError(error);
+    const WriteOutcome written = writeIniGroup(stateFile, SettingsService::windowStateLayout(), entries);
     if (written.ok()) return std::nullopt;
     return failed + describeFileError(written.error);
+}
+
+}  // namespace
+
+void SettingsWindow::saveFrame(bool atQuit) const {
+    // The file is read and written on the write queue, which the quit waits
+    // for within its bound; told there, a failure reaches the log even when
+    // no event loop is left to hear of it.
+    model_.settingsService().runOnWriteQueue(
+        [stateFile = stateFile_, frame = saveGeometry(), place = place_.position(), size = normalGeometry().size(),
+         atQuit] {
+            if (const std::optional<QString> failure = storeFrame(stateFile, frame, place, size))
+                atQuit ? logFailureAtQuit(*failure) : logFailure(*failure);
+        },
+        {});
 }
 
 void SettingsWindow::keyPressEvent(QKeyEvent* event) {
@@ -180,7 +199,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
     // The window stays (hidden) and every save writes its whole frame: the
     // next close or the quit stores it after all.
-    if (const std::optional<QString> failure = saveFrame()) logFailure(*failure);
+    saveFrame();
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {

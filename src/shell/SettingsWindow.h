@@ -27,9 +27,10 @@ public:
     // Puts the window where it stood last time, at the size it had; false
     // when it never stood anywhere known (its size may still be restored).
     bool restoreFrame();
-    // The reason when the frame could not be stored. The size is always
-    // stored; the place only as the window system reported it.
-    [[nodiscard]] std::optional<QString> saveFrame() const;
+    // Stores the frame on the settings' write queue, so no window waits for
+    // the disk; a failure goes to the log, as one at quit when `atQuit`. The
+    // size is always stored; the place only as the window system reported it.
+    void saveFrame(bool atQuit = false) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,12 @@ inline qint64 utcMs(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
 struct ModelHarness {
     QTemporaryDir dir;
     AppPaths paths = AppPaths::under(dir.path());
+    // How long the model's quit waits for the disk; set before make().
+    std::chrono::milliseconds quitWaitBound = std::chrono::seconds(5);
+
+    ModelHarness() { s_current = this; }
+    ModelHarness(const ModelHarness&) = delete;
+    ModelHarness& operator=(const ModelHarness&) = delete;
     // Tuesday 10 March 2026, 06:59:50 in Berlin (UTC+1).
     FakeClock clock{utcMs(2026, 3, 10, 5, 59, 50), 1000.0};
     FixedTimeZoneProvider zones{"Europe/Berlin"};
@@ -218,6 +225,7 @@ struct ModelHarness {
         }
         deps.accountNames = [this] { return names; };
         deps.fileChooser = fileChooser ? std::move(fileChooser) : std::make_unique<FakeChooser>();
+        deps.quitWaitBound = quitWaitBound;
         model = std::make_unique<AppModel>(std::move(deps));
         if (startNow) model->start();
         return *model;
@@ -226,6 +234,7 @@ struct ModelHarness {
     ~ModelHarness() {
         model.reset();
         QThreadPool::globalInstance()->waitForDone();
+        if (s_current == this) s_current = nullptr;
     }
 
     // Moves the clock, runs the model's timers as they fall due, and lets the
@@ -235,13 +244,17 @@ struct ModelHarness {
         timers->advance(seconds);
         finishWrites();
     }
-    // Only the write queue's reports, nothing else that waits for the loop.
+    // Only the write queue's reports, nothing else that waits for the loop,
+    // and what they queued in turn (the removal of copies a save dropped).
     void finishWrites() {
         model->settingsService().waitUntilIdle();
         QCoreApplication::sendPostedEvents(&model->settingsService(), QEvent::MetaCall);
+        model->settingsService().waitUntilIdle();
     }
-    // Lets queued completions and decoded images arrive.
+    // Lets queued completions, looks at files on the write queue and decoded
+    // images arrive.
     static void settle() {
+        if (s_current && s_current->model) s_current->model->settingsService().waitUntilIdle();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -261,6 +274,8 @@ struct ModelHarness {
     QString mediaFolder() const { return SettingsService(paths).mediaDirectory(); }
 
     bool keepMissingFile = false;
+    // The harness of the running test, whose write queue settle() waits for.
+    static inline ModelHarness* s_current = nullptr;
     // The system's zone and its watcher instead of `zones` and a fake one
     // (zoneWatcher stays null); set before make().
     bool followSystemZone = false;

@@ -227,6 +227,7 @@ TEST(ClockDesign, MissingSharedImageWarnsAndEachClockShowsTheRightImage) {
     for (const std::optional<QString>& path :
          {std::optional<QString>(), std::optional<QString>(QString()), std::optional<QString>(png + "x")}) {
         m.editSettings([&](AppSettings& next) { next.dialImagePath = path; });
+        ModelHarness::settle();  // a path is looked at off this thread
         EXPECT_EQ(m.dialImageWarning(), warning);
     }
     m.editSettings([](AppSettings& next) { next.useCustomDial = false; });

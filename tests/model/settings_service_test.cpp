@@ -196,40 +196,69 @@ TEST_F(SettingsServiceTest, UnreadableOrHugeFilesFallBackToDefaults) {
     EXPECT_TRUE(service.lastError()->startsWith(kLoadMessageStart));
 }
 
-TEST_F(SettingsServiceTest, DamagedFileThatCannotBeBackedUpIsNeverReplaced) {
+// Something that is no file under the backup's name: the damaged file goes
+// under the next free name, and the saves go on. Only when no name is free
+// is it kept in place, never replaced, and the messages name what is in
+// the way.
+TEST_F(SettingsServiceTest, ADamagedFileGoesUnderAFreeNameAndIsNeverReplacedWithoutOne) {
     const QString file = dataPath(QStringLiteral("settings.json"));
     const QByteArray damage = "{ beschädigt";
-    writeFile(file, damage);
-    // A folder in the way of the backup; running as root, permissions would
-    // not stop the copy.
-    writeFile(dataPath(QStringLiteral("settings.json.defekt.bak/alt.txt")), "alt");
+    const struct {
+        const char* what;
+        QStringList taken;  // besides the folder under the first name
+        const char* keptAs;  // none: no name was free
+    } cases[] = {
+        {"the next name free", {}, "settings.json.defekt-2.bak"},
+        {"an older backup under the next", {QStringLiteral("settings.json.defekt-2.bak")}, "settings.json.defekt-3.bak"},
+        {"every name taken",
+         {QStringLiteral("settings.json.defekt-2.bak"), QStringLiteral("settings.json.defekt-3.bak"),
+          QStringLiteral("settings.json.defekt-4.bak"), QStringLiteral("settings.json.defekt-5.bak"),
+          QStringLiteral("settings.json.defekt-6.bak"), QStringLiteral("settings.json.defekt-7.bak"),
+          QStringLiteral("settings.json.defekt-8.bak"), QStringLiteral("settings.json.defekt-9.bak")},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(paths.dataFolder).removeRecursively();
+        writeFile(file, damage);
+        // A folder in the way of the backup; running as root, permissions
+        // would not stop a copy.
+        writeFile(dataPath(QStringLiteral("settings.json.defekt.bak/alt.txt")), "alt");
+        for (const QString& name : c.taken) writeFile(dataPath(name), "älter");
 
-    SettingsService service(paths);
-    EXPECT_TRUE(service.load().failed);
-    ASSERT_TRUE(service.lastError());
-    EXPECT_TRUE(service.lastError()->startsWith(kLoadMessageStart));
-    EXPECT_TRUE(service.lastError()->contains(QStringLiteral("nicht gesichert")))
-        << service.lastError()->toStdString();
+        SettingsService service(paths);
+        EXPECT_TRUE(service.load().failed);
+        ASSERT_TRUE(service.lastError());
+        EXPECT_TRUE(service.lastError()->startsWith(kLoadMessageStart));
+        const QString inTheWay = QStringLiteral("„%1“: An der Stelle der Datei liegt ein Ordner")
+                                     .arg(QDir::toNativeSeparators(service.backupFilePath()));
+        const bool saved = service.save(settingsNamed(QStringLiteral("Anna")));
+        if (c.keptAs) {
+            EXPECT_TRUE(service.lastError() == std::nullopt || !service.lastError()->contains(u"nicht gesichert"));
+            EXPECT_EQ(readFile(dataPath(QString::fromUtf8(c.keptAs))), damage);
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(userNameIn(readFile(file)), QStringLiteral("Anna"));
+        } else {
+            EXPECT_TRUE(service.lastError()->contains(inTheWay)) << service.lastError()->toStdString();
+            EXPECT_FALSE(saved);
+            ASSERT_TRUE(service.lastError());
+            EXPECT_TRUE(service.lastError()->startsWith(kSaveMessageStart));
+            EXPECT_TRUE(service.lastError()->contains(inTheWay)) << service.lastError()->toStdString();
 
-    EXPECT_FALSE(service.save(settingsNamed(QStringLiteral("Anna"))));
-    ASSERT_TRUE(service.lastError());
-    EXPECT_TRUE(service.lastError()->startsWith(kSaveMessageStart));
-
-    bool done = false;
-    bool okReported = true;
-    std::optional<QString> message;
-    service.writeAndNotify(SettingsService::encode(settingsNamed(QStringLiteral("Berta"))),
-                           [&](bool ok, const std::optional<QString>& m) {
-                               done = true;
-                               okReported = ok;
-                               message = m;
-                           });
-    ASSERT_TRUE(spinUntil([&] { return done; }));
-    EXPECT_FALSE(okReported);
-    ASSERT_TRUE(message);
-    EXPECT_TRUE(message->startsWith(kSaveMessageStart));
-    EXPECT_EQ(readFile(file), damage);
-    EXPECT_EQ(readFile(dataPath(QStringLiteral("settings.json.defekt.bak/alt.txt"))), "alt");
+            bool done = false;
+            bool okReported = true;
+            service.writeAndNotify(SettingsService::encode(settingsNamed(QStringLiteral("Berta"))),
+                                   [&](bool ok, const std::optional<QString>&) {
+                                       done = true;
+                                       okReported = ok;
+                                   });
+            ASSERT_TRUE(spinUntil([&] { return done; }));
+            EXPECT_FALSE(okReported);
+            EXPECT_EQ(readFile(file), damage);
+        }
+        for (const QString& name : c.taken) EXPECT_EQ(readFile(dataPath(name)), "älter");
+        EXPECT_EQ(readFile(dataPath(QStringLiteral("settings.json.defekt.bak/alt.txt"))), "alt");
+    }
 }
 
 TEST_F(SettingsServiceTest, WriteReplacesTheFileAtomicallyOrReportsWhy) {
@@ -388,6 +417,7 @@ TEST_F(SettingsServiceTest, CleanupDeletesOnlyUnreferencedCopiesOfItsOwn) {
 
     // A referenced path elsewhere still protects the media file of that name.
     service.cleanupMedia({QStringLiteral("/irgendwo/ton-behalten-ABC123.wav"), QString()});
+    service.waitUntilIdle();
 
     EXPECT_EQ(corvane::test::entriesOf(media),
               (QStringList{".versteckt", "Lieblingslied.mp3", "Ordner", "Ton-Behalten-ABC123.WAV", "ton-alt.wav",
@@ -399,6 +429,7 @@ TEST_F(SettingsServiceTest, CleanupDeletesOnlyUnreferencedCopiesOfItsOwn) {
     // No media folder: nothing to do, nothing reported.
     QDir(media).removeRecursively();
     service.cleanupMedia({});
+    service.waitUntilIdle();
     EXPECT_FALSE(service.lastError());
 }
 
@@ -468,7 +499,10 @@ TEST_F(SettingsServiceTest, CleanupDeletesNothingThroughALinkOrInWhatIsNoFolder)
         };
         const std::map<QString, QByteArray> before = snapshot();
 
-        ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] { service.cleanupMedia({}); }));
+        ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {
+            service.cleanupMedia({});
+            service.waitUntilIdle();
+        }));
         EXPECT_EQ(corvane::test::entryType(service.mediaDirectory()), type);
         std::map<QString, QByteArray> expected = before;
         if (c.deletes) expected.erase(service.mediaDirectory() + QStringLiteral("/ton-Alt-ABC123.mp3"));
@@ -921,7 +955,9 @@ TEST_F(SettingsServiceTest, StartUpRemovesItsTemporaryFilesBesideALinksTarget) {
 TEST_F(SettingsServiceTest, StartUpRemovesOnlyItsOwnStrayTemporaryFiles) {
     writeFile(dataPath(QStringLiteral("settings.json")), SettingsService::encode(settingsNamed(QStringLiteral("A"))));
     for (const char* name : {"settings.json.tmp.Ab3xZ9", "fenster.ini.tmp.000000", "settings.json.defekt.bak.tmp.qqqqqq",
-                             "settings.json.tmp.kurz", "settings.json.backup", "notizen.txt.tmp.Ab3xZ9"})
+                             "settings.json.defekt-2.bak.tmp.Zz9xY8", "settings.json.defekt-9.bak.tmp.aaaaaa",
+                             "settings.json.defekt-10.bak.tmp.Ab3xZ9", "settings.json.tmp.kurz", "settings.json.backup",
+                             "notizen.txt.tmp.Ab3xZ9"})
         writeFile(dataPath(QString::fromUtf8(name)), "x");
     QDir().mkpath(dataPath(QStringLiteral("settings.json.tmp.Ordner")));
 
@@ -929,7 +965,8 @@ TEST_F(SettingsServiceTest, StartUpRemovesOnlyItsOwnStrayTemporaryFiles) {
     EXPECT_FALSE(service.load().failed);
     EXPECT_EQ(corvane::test::entriesOf(paths.dataFolder),
               (QStringList{"notizen.txt.tmp.Ab3xZ9", "settings.json", "settings.json.backup",
-                           "settings.json.tmp.Ordner", "settings.json.tmp.kurz"}));
+                           "settings.json.defekt-10.bak.tmp.Ab3xZ9", "settings.json.tmp.Ordner",
+                           "settings.json.tmp.kurz"}));
 }
 
 TEST_F(SettingsServiceTest, CleanupSparesTheFilesTheBackupNames) {
@@ -944,6 +981,7 @@ TEST_F(SettingsServiceTest, CleanupSparesTheFilesTheBackupNames) {
                   "/ton-Wecker-ABC123.mp3\"}}], \"DialImagePath\": \"/x/zifferblatt-\\u00dc-DEF456.png\", \"Us");
 
     service.cleanupMedia({});
+    service.waitUntilIdle();
     EXPECT_EQ(corvane::test::entriesOf(media),
               (QStringList{"ton-Wecker-ABC123.mp3", QString::fromUtf8("zifferblatt-Ü-DEF456.png")}));
 
@@ -951,12 +989,16 @@ TEST_F(SettingsServiceTest, CleanupSparesTheFilesTheBackupNames) {
     writeFile(media + QStringLiteral("/ton-weg-000000.wav"), "x");
     writeFile(service.backupFilePath(), QByteArray(9 * 1024 * 1024, ' '));
     service.cleanupMedia({});
+    service.waitUntilIdle();
     EXPECT_EQ(corvane::test::entriesOf(media).size(), 3);
 
     // A backup that is a pipe names nothing and is not opened.
     QFile::remove(service.backupFilePath());
     ASSERT_EQ(::mkfifo(QFile::encodeName(service.backupFilePath()).constData(), 0600), 0);
-    ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] { service.cleanupMedia({}); }));
+    ASSERT_TRUE(corvane::test::endsWithin(std::chrono::seconds(5), [&] {
+        service.cleanupMedia({});
+        service.waitUntilIdle();
+    }));
     EXPECT_EQ(corvane::test::entriesOf(media).size(), 0);
 }
 

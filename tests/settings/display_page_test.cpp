@@ -5,17 +5,20 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <chrono>
 
 #include "DisplayHost.h"
 #include "HostileFiles.h"
 #include "TestWait.h"
 #include "platform/AtomicFile.h"
 #include "platform/Fonts.h"
+#include "settings/display/ClockDesignPanel.h"
 #include "settings/display/DesignTile.h"
 #include "settings/display/DialGalleryCard.h"
 #include "settings/display/DisplayPage.h"
@@ -148,8 +151,10 @@ TEST(DialGallery, SelectionFollowsStyleAndImageAndTheImageIsReusedWhileItsFileEx
     EXPECT_TRUE(card->tile(kImage)->preview()->look().placeholder) << "no image is loaded while it is off";
     EXPECT_FALSE(card->warning()->hasWarning());
 
-    // The stored file is still there: switched on without a dialog.
+    // The stored file is still there: switched on without a dialog, once a
+    // look off this thread found it.
     QTest::mouseClick(card->tile(kImage), Qt::LeftButton);
+    h.settle();
     EXPECT_TRUE(answers->titles.empty());
     EXPECT_TRUE(m.settings().useCustomDial);
     EXPECT_TRUE(card->tile(kImage)->selected());
@@ -165,12 +170,14 @@ TEST(DialGallery, SelectionFollowsStyleAndImageAndTheImageIsReusedWhileItsFileEx
     // The file is gone: the tile asks for a new one.
     QFile::remove(png);
     QTest::mouseClick(card->tile(kImage), Qt::LeftButton);
+    h.settle();
     ASSERT_EQ(answers->titles.size(), 1u);
     EXPECT_EQ(answers->titles.back(), QStringLiteral("Zifferblatt-Bild auswählen"));
     EXPECT_FALSE(m.settings().useCustomDial) << "a cancelled dialog changes nothing";
 
     // On without a usable file: selected, and the warning says so.
     m.editSettings([](AppSettings& next) { next.useCustomDial = true; });
+    h.settle();
     EXPECT_TRUE(card->tile(kImage)->selected());
     EXPECT_EQ(card->warning()->text(), kWarning);
     m.editSettings([](AppSettings& next) { next.dialImagePath = QString(); });
@@ -279,4 +286,52 @@ TEST(DialGallery, WhileAnImageIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
     EXPECT_TRUE(card->tile(int(DialStyle::roman))->selected());
     EXPECT_FALSE(card->tile(kImage)->selected());
     EXPECT_EQ(corvane::test::entriesOf(h.mediaFolder()), QStringList());
+}
+
+// Whether a dial's picture is still there is looked at off the clock's
+// thread: on a disk that does not answer, the gallery and a clock's design
+// panel follow a change at once and warn once the look finds the picture
+// gone; a click on "Eigenes Bild" waits for its look, not the window.
+TEST(DialGallery, APicturesLookWaitsOffTheWindow) {
+    DisplayHost h;
+    FakeChooser* answers = &h.fakeChooser();
+    const QString png = writePng(h.dir.filePath(QStringLiteral("bild.png")));
+    AppSettings s = ModelHarness::quietSettings();
+    s.useCustomDial = true;
+    s.dialImagePath = png;
+    s.clocks[0].dialImagePath = png;
+    AppModel& m = h.start(s);
+    auto* card = h.show(new DialGalleryCard(m), QSize(400, 700));
+    ClockDesignPanel panel(m, m.settings().clocks[0].id, 0, card);
+    h.settle();
+    ASSERT_FALSE(card->warning()->hasWarning());
+    ASSERT_FALSE(panel.imageWarning()->hasWarning());
+
+    QFile::remove(png);
+    {
+        ScopedLookGate hung(std::chrono::seconds(5));
+        QElapsedTimer took;
+        took.start();
+        // Any change refreshes both.
+        m.editSettings([](AppSettings& next) { next.userName = QStringLiteral("Berta"); });
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_FALSE(card->warning()->hasWarning());
+        EXPECT_FALSE(panel.imageWarning()->hasWarning());
+        ASSERT_TRUE(test::waitUntil([] { return ScopedLookGate::waiting() > 0; }, 3000));
+    }
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return card->warning()->text() == kWarning && panel.imageWarning()->text() == kWarning; }, 5000));
+
+    // Off, then the tile again: the look finds no file, and the dialog asks.
+    m.setDefaultDialStyle(DialStyle::roman);
+    {
+        ScopedLookGate hung(std::chrono::seconds(5));
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(card->tile(kImage), Qt::LeftButton);
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_TRUE(answers->titles.empty());
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return answers->titles.size() == 1; }, 5000));
+    EXPECT_FALSE(m.settings().useCustomDial);
 }

@@ -6,11 +6,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
 #include <QVBoxLayout>
+#include <chrono>
+#include <functional>
 
 #include "HostileFiles.h"
 #include "TestWait.h"
@@ -525,4 +528,50 @@ TEST(SoundEditor, WhileASoundIsCopiedTheRowSaysSoAndTheNextChoiceWins) {
     // Back on the own file: nothing is being copied there any more.
     h.editSound(kAlarm0, [](SoundSettings& s) { s.source = SoundSource::customFile; });
     EXPECT_FALSE(busy->isVisible());
+}
+
+// The warning under the choice looks at the file off the clock's thread: on
+// a disk that does not answer the editor follows a change at once, and the
+// warning comes once the look has its answer.
+TEST(SoundEditor, TheFallbackWarningWaitsForItsLookNotTheWindow) {
+    const struct {
+        const char* what;
+        std::function<void(SoundSettings&, const QString& folder)> choose;
+        const char* warning;
+    } cases[] = {
+        {"an own file that is gone",
+         [](SoundSettings& s, const QString& folder) {
+             s.source = SoundSource::customFile;
+             s.customFilePath = folder + QStringLiteral("/weg/wecker.mp3");
+         },
+         "Datei nicht gefunden"},
+        {"a system sound no folder holds",
+         [](SoundSettings& s, const QString&) {
+             s.source = SoundSource::system;
+             s.systemSoundName = QStringLiteral("Nirgends.oga");
+         },
+         "Systemklang nicht vorhanden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorHarness h;
+        h.make();
+        SoundEditor* editor = h.add(kAlarm0);
+        h.host.show();
+        h.settle();
+        ASSERT_FALSE(editor->warningShown());
+
+        ScopedLookGate hung(std::chrono::seconds(5));
+        QElapsedTimer took;
+        took.start();
+        h.editSound(kAlarm0, [&](SoundSettings& s) { c.choose(s, h.dir.path()); });
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_FALSE(editor->warningShown());
+        ASSERT_TRUE(test::waitUntil([] { return ScopedLookGate::waiting() > 0; }, 3000));
+
+        hung.open();
+        ASSERT_TRUE(test::waitUntil([&] { return editor->warningShown(); }, 5000));
+        EXPECT_TRUE(editor->warning()->text().startsWith(QString::fromUtf8(c.warning)))
+            << editor->warning()->text().toStdString();
+    }
 }

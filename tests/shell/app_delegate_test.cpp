@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <tuple>
 
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QKeyEvent>
 #include <QFile>
@@ -289,9 +291,7 @@ TEST(AppDelegate, ClosingTheClockWindowPutsItIntoTheDock) {
 TEST(AppDelegate, SettingsWindowOpensBesideClosesOnEscAndIsReused) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
-    d.model().openSettings();
-    QApplication::processEvents();
-    QWidget* settings = d.delegate->settingsWindow();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(settings->windowTitle(), QStringLiteral("Einstellungen – Corvane"));
@@ -323,9 +323,7 @@ TEST(AppDelegate, SettingsWindowOpensBesideClosesOnEscAndIsReused) {
 TEST(AppDelegate, ARightClickInEitherWindowShowsTheProgramsMenu) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
-    d.model().openSettings();
-    QApplication::processEvents();
-    QWidget* settings = d.delegate->settingsWindow();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     // Each time, in each window, the menu belongs to the window it opens
     // from: a pop-up of that window, not one of its own (Qt's Wayland
@@ -399,11 +397,10 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     DelegateHarness d;
     d.start(ModelHarness::quietSettings());
     const QString stateFile = d.model().settingsService().windowStateFilePath();
-    d.model().openSettings();
-    QApplication::processEvents();
-    QWidget* settings = d.delegate->settingsWindow();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     settings->close();
+    d.model().settingsService().waitUntilIdle();  // the frame is written there
     const QByteArray saved = [&] {
         QFile f(stateFile);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -422,6 +419,7 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
         test::LogCapture log;
         corvane::testing::ScopedWriteFault fault(WriteStage::write, ENOSPC);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
         EXPECT_EQ(log.lines, QStringList{QStringLiteral("Größe und Position des Einstellungsfensters konnten nicht "
                                                         "gespeichert werden: Kein Speicherplatz mehr frei")});
     }
@@ -440,6 +438,7 @@ TEST(AppDelegate, SettingsWindowFrameSurvivesAFailedSave) {
     {
         test::LogCapture log;
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
         EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(u'\n').toStdString();
     }
     const QByteArray size = QByteArray::number(settings->width()) + "x" + QByteArray::number(settings->height());
@@ -507,12 +506,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
     DelegateHarness d;
     d.start(withStoredFrame());  // 40, 30 with 500 by 320
     const QString stateFile = d.model().settingsService().windowStateFilePath();
-    const auto open = [&] {
-        d.model().openSettings();
-        QApplication::processEvents();
-        return d.delegate->settingsWindow();
-    };
-    QWidget* settings = open();
+    QWidget* settings = d.openSettingsWindow();
     ASSERT_NE(settings, nullptr);
     const QPoint beside = settings->pos();
     // Where a window restored from what is stored stands, and its size.
@@ -527,6 +521,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         corvane::testing::ScopedWindowPositionsKnown wayland(false);
         settings->resize(820, 600);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
     }
     EXPECT_EQ(restored(), std::make_tuple(false, QPoint(0, 0), QSize(820, 600)));
     // ... which a start where places are known takes, beside the clock window.
@@ -534,9 +529,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         DelegateHarness later;
         later.h.paths = d.h.paths;
         later.start(withStoredFrame());
-        later.model().openSettings();
-        QApplication::processEvents();
-        ASSERT_NE(later.delegate->settingsWindow(), nullptr);
+        ASSERT_NE(later.openSettingsWindow(), nullptr);
         EXPECT_EQ(later.delegate->settingsWindow()->size(), QSize(820, 600));
         EXPECT_EQ(later.delegate->settingsWindow()->pos(), beside);
         later.delegate->settingsWindow()->hide();
@@ -544,7 +537,7 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
 
     // Moved where the window system reports nothing: the place it had is
     // what the file keeps.
-    open();
+    d.openSettingsWindow();
     QTest::qWait(50);
     const QPoint placeBefore = [&] {
         SettingsWindow probe(d.model(), stateFile);
@@ -557,16 +550,18 @@ TEST(AppDelegate, TheSettingsWindowStoresItsSizeAlwaysAndAPlaceOnlyWhereReported
         settings->resize(820, 610);
         QTest::qWait(50);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
     }
     EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 610)));
 
     // No places at all: the size changes, the place stays.
-    open();
+    d.openSettingsWindow();
     {
         corvane::testing::ScopedWindowPositionsKnown wayland(false);
         settings->setGeometry(0, 0, 820, 560);
         QTest::qWait(50);
         settings->close();
+        d.model().settingsService().waitUntilIdle();  // the frame is written there
     }
     EXPECT_EQ(restored(), std::make_tuple(true, placeBefore, QSize(820, 560)));
 }
@@ -588,9 +583,7 @@ TEST(AppDelegate, AFailedFrameSaveAtQuitIsLoggedWithItsCause) {
         SCOPED_TRACE(fails ? "failing saves" : "good saves");
         DelegateHarness d;
         d.start(ModelHarness::quietSettings());
-        d.model().openSettings();
-        QApplication::processEvents();
-        ASSERT_NE(d.delegate->settingsWindow(), nullptr);
+        ASSERT_NE(d.openSettingsWindow(), nullptr);
         test::LogCapture log;
         {
             std::optional<corvane::testing::ScopedWriteFault> fault;
@@ -637,4 +630,29 @@ TEST(AppDelegate, TheProgramsPaletteFollowsTheTheme) {
     const ThemeColors light = d.model().theme();
     ASSERT_FALSE(light.isDark);
     EXPECT_EQ(shown(), std::make_pair(light.background.toQColor(), light.foreground.toQColor()));
+}
+
+// The settings window's frame is written on the write queue: on a disk that
+// does not answer, closing the window returns at once, and the frame is
+// stored once the disk answers.
+TEST(AppDelegate, ClosingTheSettingsWindowWaitsForNoDisk) {
+    DelegateHarness d;
+    d.start(ModelHarness::quietSettings());
+    const QString stateFile = d.model().settingsService().windowStateFilePath();
+    QWidget* settings = d.openSettingsWindow();
+    ASSERT_NE(settings, nullptr);
+    {
+        corvane::testing::ScopedWriteGate hung(WriteStage::sync, std::chrono::seconds(5));
+        QElapsedTimer took;
+        took.start();
+        settings->close();
+        EXPECT_LT(took.elapsed(), 1000);
+        EXPECT_FALSE(settings->isVisible());
+        ASSERT_TRUE(test::waitUntil([] { return corvane::testing::ScopedWriteGate::waiting() > 0; }, 3000));
+        EXPECT_FALSE(QFile::exists(stateFile));
+    }
+    d.model().settingsService().waitUntilIdle();
+    QFile stored(stateFile);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().startsWith("[CorvaneSettings]\ngeometry="));
 }

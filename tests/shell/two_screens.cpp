@@ -85,6 +85,7 @@ TEST(TwoScreens, TheSettingsWindowOpensAgainAcrossBoth) {
     ASSERT_TRUE(test::waitUntil([&] { return settings->windowHandle()->position() == across.topLeft(); }, 2000));
     QApplication::processEvents();
     settings->close();
+    d.model().settingsService().waitUntilIdle();  // the frame is written there
 
     SettingsWindow again(d.model(), d.model().settingsService().windowStateFilePath());
     EXPECT_TRUE(again.restoreFrame());

@@ -318,6 +318,9 @@ void ClockDesignPanel::refresh() {
     busy_->setFileName(copying);
     importProblem_->setWarning(model_.clockImageImportProblem(clockID_));
     imageWarning_->setWarning(copying ? std::nullopt : model_.clockImageWarning(clockID_));
+    // Whether the picture is still there is asked off this thread; the
+    // warning follows once it is known.
+    model_.lookAtPicture(c.dialImagePath);
 }
 
 }  // namespace corvane

@@ -1,10 +1,13 @@
 #include "settings/display/DialGalleryCard.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <memory>
 
 #include "appmodel/AppModel.h"
+#include "model/SettingsService.h"
+#include "platform/AtomicFile.h"
 #include "settings/display/DesignTile.h"
 #include "settings/kit/ImportBusyRow.h"
 #include "settings/kit/RevealInPage.h"
@@ -90,11 +93,37 @@ int DialGalleryCard::selectedTile() const {
 }
 
 void DialGalleryCard::useOwnImage() {
-    const std::optional<QString>& path = model_.settings().dialImagePath;
-    if (path && !path->isEmpty() && QFileInfo(*path).isFile()) {
+    const std::optional<QString> path = model_.settings().dialImagePath;
+    if (!path || path->isEmpty()) {
+        chooseOwnImage();
+        return;
+    }
+    // A click while the look runs waits for its answer, as the first did.
+    if (lookingForImage_) return;
+    lookingForImage_ = true;
+    // The look goes to the write queue: a network home that does not
+    // answer holds the answer, not the window.
+    auto there = std::make_shared<bool>(false);
+    QPointer<DialGalleryCard> self(this);
+    model_.settingsService().runOnWriteQueue([file = *path, there] { *there = stampOf(file).regular; },
+                                             [self, file = *path, there] {
+                                                 if (self) self->ownImageLooked(file, *there);
+                                             });
+}
+
+void DialGalleryCard::ownImageLooked(const QString& path, bool there) {
+    lookingForImage_ = false;
+    // The image is reused without asking only while it is still the one
+    // stored.
+    if (there && model_.settings().dialImagePath == path) {
         model_.editSettings([](AppSettings& next) { next.useCustomDial = true; });
         return;
     }
+    chooseOwnImage();
+}
+
+void DialGalleryCard::chooseOwnImage() {
+    // Before the hold: the panel gives the keyboard back to the tile.
     DesignTile* tile = tiles_[std::size_t(kImageTile)];
     busy_->beginPick(tile);
     model_.chooseSharedDialImage(tile);
@@ -121,6 +150,9 @@ void DialGalleryCard::refresh() {
         tiles_[std::size_t(i)]->setSelected(i == selected);
     }
     warning_->setWarning(model_.dialImageWarning());
+    // Whether the picture is still there is asked off this thread; the
+    // warning follows once it is known.
+    if (s.useCustomDial) model_.lookAtPicture(s.dialImagePath);
     const std::optional<QString> problem = model_.sharedImageImportProblem();
     importProblem_->setWarning(problem);
     busy_->setFileName(model_.sharedImageImportInProgress());

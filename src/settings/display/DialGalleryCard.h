@@ -33,11 +33,15 @@ public:
     ThemedButton* chooseButton() const { return choose_; }
 
     // The "Eigenes Bild" tile: the stored image again when its file is still
-    // there, else the file dialog.
+    // there, else the file dialog; decided once a look off this thread
+    // answered.
     void useOwnImage();
 
 private:
     void refresh();
+    void ownImageLooked(const QString& path, bool there);
+    // The file dialog for a new picture, from the tile.
+    void chooseOwnImage();
 
     AppModel& model_;
     std::vector<DesignTile*> tiles_;
@@ -47,6 +51,7 @@ private:
     ImportBusyRow* busy_;
     // The refusal shown last, so only a new one is brought into view.
     std::optional<QString> shownProblem_;
+    bool lookingForImage_ = false;
 };
 
 }  // namespace corvane
