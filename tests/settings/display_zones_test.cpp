@@ -121,6 +121,46 @@ TEST(ZoneChooser, SearchIgnoresAccentsKnowsOlderNamesAndPutsTheNamedPlaceFirst) 
     }
 }
 
+// A TZ value copied from elsewhere, old or new, in any case, with its slash,
+// a blank or nothing between the parts, finds its zone first; typed into
+// the chooser, Tab and Return store that zone.
+TEST(ZoneChooser, AWholeIdentifierFindsItsZoneFirst) {
+    DisplayHost h;
+    AppModel& m = h.start(ModelHarness::quietSettings());
+    ZoneListModel list(m, AppModel::timeZoneList());
+    const struct {
+        const char* search;
+        const char* first;
+    } cases[] = {
+        {"US/Eastern", "America/New_York"},  {"us/eastern", "America/New_York"}, {"US Eastern", "America/New_York"},
+        {"USEastern", "America/New_York"},   {"US/Pacific", "America/Los_Angeles"},
+        {"Asia/Calcutta", "Asia/Kolkata"},   {"ASIA/CALCUTTA", "Asia/Kolkata"},   {"asia calcutta", "Asia/Kolkata"},
+        {"Europe/Kiev", "Europe/Kyiv"},      {" europe/kiev\t", "Europe/Kyiv"},   {"America/New_York", "America/New_York"},
+        {"Japan", "Asia/Tokyo"},             {"GB", "Europe/London"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        list.setSearch(QString::fromLatin1(c.search));
+        ASSERT_GT(list.rowCount(), 0);
+        EXPECT_EQ(list.idAt(0).toStdString(), c.first);
+    }
+
+    DisplayHost typed;
+    AppModel& shown = typed.start(withClocks({clockIn("Europe/Berlin")}));
+    auto* button = typed.show(new TimeZoneButton(shown, shown.settings().clocks[0].id), QSize(400, 200));
+    button->setTimeZoneID(shown.settings().clocks[0].timeZoneID);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ZoneChooserPopup* popup = button->popup();
+    QTest::keyClicks(popup->searchField(), QStringLiteral("US/Pacific"));
+    QTest::keyClick(popup->searchField(), Qt::Key_Tab);
+    typed.settle();
+    const QModelIndex current = popup->listView()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.data(ZoneListModel::TitleRole).toString(), QStringLiteral("Los Angeles"));
+    QTest::keyClick(popup->listView(), Qt::Key_Return);
+    EXPECT_EQ(shown.settings().clocks[0].timeZoneID, QStringLiteral("America/Los_Angeles"));
+}
+
 TEST(ZoneChooser, ListsOnlyRegionZonesSortedByCity) {
     const auto& zones = AppModel::timeZoneList();
     ASSERT_GT(zones.size(), 300u);
