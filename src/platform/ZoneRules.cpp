@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <string>
 
 namespace corvane {
@@ -45,22 +46,27 @@ bool scanNumber(const char*& p, std::uint16_t& out) {
     return true;
 }
 
-// sscanf(p, "%hu%n:%hu%n:%hu%n", ...): hours, minutes and seconds, each
-// stored as soon as it is read; `consumed` ends after the last one read.
-// Returns how many were read.
-int scanClock(const char* p, std::uint16_t& hh, std::uint16_t& mm, std::uint16_t& ss, int& consumed) {
-    const char* const start = p;
-    std::uint16_t* fields[3] = {&hh, &mm, &ss};
+// Numbers between `separator`s as sscanf reads "%hu.%hu.%hu" or
+// "%hu:%hu:%hu": each stored as soon as it is read, `p` moved past the last
+// one read. Returns how many were read.
+int scanNumbers(const char*& p, char separator, std::initializer_list<std::uint16_t*> fields) {
     int read = 0;
     for (std::uint16_t* field : fields) {
-        if (read > 0) {
-            if (*p != ':') break;
-            ++p;
-        }
-        if (!scanNumber(p, *field)) break;
+        const char* q = p;
+        if (read > 0 && *q++ != separator) break;
+        if (!scanNumber(q, *field)) break;
+        p = q;
         ++read;
-        consumed = int(p - start);
     }
+    return read;
+}
+
+// sscanf(p, "%hu%n:%hu%n:%hu%n", ...): hours, minutes and seconds;
+// `consumed` ends after the last one read. Returns how many were read.
+int scanClock(const char* p, std::uint16_t& hh, std::uint16_t& mm, std::uint16_t& ss, int& consumed) {
+    const char* q = p;
+    const int read = scanNumbers(q, ':', {&hh, &mm, &ss});
+    consumed = int(q - p);
     return read;
 }
 
@@ -194,16 +200,7 @@ public:
         } else if (*q == 'M') {
             half.day = TzRule::Day::monthWeekDay;
             const char* r = q + 1;
-            std::uint16_t* fields[3] = {&half.month, &half.week, &half.weekday};
-            int read = 0;
-            for (std::uint16_t* field : fields) {
-                if (read > 0) {
-                    if (*r != '.') break;
-                    ++r;
-                }
-                if (!scanNumber(r, *field)) break;
-                ++read;
-            }
+            const int read = scanNumbers(r, '.', {&half.month, &half.week, &half.weekday});
             if (read != 3 || half.month < 1 || half.month > 12 || half.week < 1 || half.week > 5 || half.weekday > 6)
                 return false;
             q = r;
@@ -300,7 +297,10 @@ TzRule TzRule::parse(QByteArrayView text) {
     RuleReader read(rule.halves_);
     if (read.name(p, rule.halves_[0]) && read.offset(p, 0)) {
         if (*p != '\0') {
-            if (read.name(p, rule.halves_[1])) read.offset(p, 1);
+            if (read.name(p, rule.halves_[1])) {
+                read.offset(p, 1);
+                if (*p == '\0' || (p[0] == ',' && p[1] == '\0')) rule.undefined_ = true;
+            }
             if (read.change(p, rule.halves_[0], 0)) read.change(p, rule.halves_[1], 1);
         } else {
             rule.halves_[1].name = rule.halves_[0].name;

@@ -61,9 +61,10 @@ public:
 
     const Half& standard() const { return halves_[0]; }
     const Half& summer() const { return halves_[1]; }
-    // A half-read month outside 1...12 makes the C library read beyond its
-    // own tables: what it shows then is not defined, and this rule's answer
-    // is just one of them.
+    // Where the rule alone does not decide what the C library shows: a
+    // half-read month outside 1...12 makes it read beyond its own tables,
+    // and summer time without days takes the days of the system's
+    // "posixrules" file. This rule's answer is then just one of them.
     bool undefined() const { return undefined_; }
 
 private:
