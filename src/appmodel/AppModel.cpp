@@ -209,6 +209,10 @@ void AppModel::rebuildZoneFormatters() {
 
 void AppModel::followZoneChange() {
     if (m_shuttingDown) return;
+    // For this moment, not the last tick's: a zone known by its offsets is
+    // reported at the instant its offset changes, and its title names the
+    // new one.
+    store(m_now, QDateTime::fromMSecsSinceEpoch(m_clock->wallMSecs(), Qt::UTC), &AppModel::nowChanged);
     rebuildZoneFormatters();
     updateGreeting();
     updateTheme(m_clock->now());

@@ -221,7 +221,7 @@ QString AppModel::clockTitle(const ClockEntry& clock) const {
     const QString name = trimBlanks(clock.name);
     if (!name.isEmpty()) return name;
     if (!clock.timeZoneID.isEmpty()) return zoneCityTitle(clock.timeZoneID);
-    return localClockTitle(m_zones->current());
+    return localClockTitle(m_zones->current(), m_now.toMSecsSinceEpoch());
 }
 
 QString AppModel::clockPlaceTitle(const ClockEntry& clock) const {
@@ -257,13 +257,7 @@ QString AppModel::clockTexts(const ClockEntry& clock, bool withDate) {
 }
 
 QString AppModel::utcOffsetText(const QDateTime& date, const QTimeZone& zone) {
-    const qint64 s = zone.offsetFromUtc(date);
-    const QString sign = s >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
-    const qint64 magnitude = s < 0 ? -s : s;
-    const qint64 h = magnitude / 3600;
-    const qint64 r = magnitude % 3600;
-    if (r >= 60) return QStringLiteral("UTC%1%2:%3").arg(sign).arg(h).arg(r / 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("UTC%1%2").arg(sign).arg(h);
+    return utcOffsetLabel(zone.offsetFromUtc(date));
 }
 
 QString AppModel::worldTimeText(const QDateTime& date, const QTimeZone& zone, const QString& format) {

@@ -50,22 +50,33 @@ QString searchForm(const QString& text) {
     return out;
 }
 
-TimeZoneInfo::TimeZoneInfo(const QString& identifier, const QStringList& otherNames)
+QString compactIdentifier(const QString& text) {
+    QString form = searchForm(text);
+    form.removeIf([](QChar c) { return c == u'/' || c == u'_' || c == u' '; });
+    return form;
+}
+
+TimeZoneInfo::TimeZoneInfo(const QString& identifier, const QStringList& olderIdentifiers)
     : id(identifier), city(zoneCityName(identifier)) {
     const QStringList parts = identifier.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     region = parts.isEmpty() ? QString() : parts.constFirst();
     const QString name = timeZoneGenericName(identifier);
     QString text = identifier + QLatin1Char(' ') + city + QLatin1Char(' ') + name;
     names << searchForm(city);
+    identifiers << compactIdentifier(identifier);
     // The city as the user's language calls it ("Wien", "Tokio"): the
     // identifier only knows the English one.
     QStringList more{timeZoneExemplarCity(identifier)};
-    more << otherNames;
+    for (const QString& older : olderIdentifiers) more << zoneCityName(older);
     for (const QString& other : more) {
         const QString form = searchForm(other);
         if (form.isEmpty() || names.contains(form)) continue;
         names << form;
         text += QLatin1Char(' ') + other;
+    }
+    for (const QString& older : olderIdentifiers) {
+        identifiers << compactIdentifier(older);
+        text += QLatin1Char(' ') + older;
     }
     searchText = searchForm(text);
 }
@@ -74,17 +85,18 @@ std::vector<TimeZoneInfo> makeTimeZoneList(const QList<QByteArray>& identifiers,
     QSet<QString> listed;
     for (const QByteArray& raw : identifiers) listed.insert(QString::fromUtf8(raw));
     // A link that is listed itself (the country tables keep some) is found
-    // under its own entry; the others lend their city to their zone's.
-    QHash<QString, QStringList> otherNames;
+    // under its own entry; the others lend their identifier and their city
+    // to their zone's.
+    QHash<QString, QStringList> older;
     for (auto it = links.cbegin(); it != links.cend(); ++it)
-        if (!listed.contains(it.key())) otherNames[it.value()] << zoneCityName(it.key());
-    for (QStringList& names : otherNames) names.sort();
+        if (!listed.contains(it.key())) older[it.value()] << it.key();
+    for (QStringList& identifiers : older) identifiers.sort();
     std::vector<TimeZoneInfo> list;
     for (const QByteArray& raw : identifiers) {
         const QString id = QString::fromUtf8(raw);
         if (!id.contains(QLatin1Char('/'))) continue;
         if (id.startsWith(QLatin1String("Etc/")) || id.startsWith(QLatin1String("SystemV/"))) continue;
-        list.emplace_back(id, otherNames.value(id));
+        list.emplace_back(id, older.value(id));
     }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(appLocale(), status));

@@ -24,22 +24,29 @@ QString zoneCityName(QStringView zoneID);
 // accents, "-" as a blank ("Nouméa" and "noumea", "Port-au-Prince" and
 // "port au prince" are one).
 QString searchForm(const QString& text);
+// The form in which a typed zone identifier meets the zones' own: the search
+// form without "/", "_" and blanks, so "US/Eastern", "us eastern" and
+// "USEastern" are one.
+QString compactIdentifier(const QString& text);
 
 struct TimeZoneInfo {
     QString id;          // IANA identifier
     QString city;        // last part, "_" as blanks
     QString region;      // first part, empty when there is none
     // Identifier, city, localized generic name, the city in the display
-    // language and the other names, in search form.
+    // language, the other names and the older identifiers, in search form.
     QString searchText;
     // The names a user may know the place by, in search form: the city, the
     // city in the display language, and the city parts of older identifiers
     // of the zone ("Calcutta" for Asia/Kolkata), which clocks stored under
     // them still show.
     QStringList names;
+    // The identifiers the zone goes by, its own and its older ones (a TZ
+    // value such as "US/Eastern"), as compactIdentifier writes them.
+    QStringList identifiers;
 
-    // `otherNames`: the city parts of the zone's older identifiers.
-    explicit TimeZoneInfo(const QString& identifier, const QStringList& otherNames = {});
+    // `olderIdentifiers`: those that link to this zone ("Asia/Calcutta").
+    explicit TimeZoneInfo(const QString& identifier, const QStringList& olderIdentifiers = {});
 
     bool operator==(const TimeZoneInfo& other) const { return id == other.id; }
 };

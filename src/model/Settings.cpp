@@ -209,7 +209,13 @@ const char* const kLocalTitle = "Ortszeit · %1";
 
 QString localClockTitle(const QString& place) { return tr(kLocalTitle).arg(place); }
 
-QString localClockTitle(const QTimeZone& zone) { return localClockTitle(zoneCityTitle(QString::fromUtf8(zone.id()))); }
+QString localClockTitle(const QTimeZone& zone, qint64 atUtcMSecs) {
+    const QString id = QString::fromUtf8(zone.id());
+    // A zone known only by its offsets goes by a rule ("<+0415>-4:15"),
+    // which names no place: its offset does.
+    if (!isPlainZoneIdentifier(id)) return localClockTitle(utcOffsetLabel(utcOffsetSecs(zone, atUtcMSecs)));
+    return localClockTitle(zoneCityTitle(id));
+}
 
 bool isLocalClockTitle(QStringView title) {
     const QString form = tr(kLocalTitle);

@@ -255,8 +255,10 @@ struct ClockEntry {
 // gives "Sao Paulo". The title of an unnamed clock on that zone.
 QString zoneCityTitle(QStringView zoneID);
 // "Ortszeit · Berlin": the title of an unnamed clock on the computer's zone,
-// named by its zone's city part or by a place the caller found for it.
-QString localClockTitle(const QTimeZone& zone);
+// named by its zone's city part or by a place the caller found for it; a
+// zone that no name of the zone database stands for by its offset at that
+// instant, "Ortszeit · UTC+1".
+QString localClockTitle(const QTimeZone& zone, qint64 atUtcMSecs);
 QString localClockTitle(const QString& place);
 // Whether `title` has that form, for whichever zone. Both programs take
 // such a title as naming the computer's zone, which may have changed since

@@ -3,10 +3,9 @@
 // Notices when the user changes the system's time zone while the program
 // runs, so the texts that are read in the current zone follow at once.
 
-#include <QByteArray>
 #include <QObject>
 
-class QFileSystemWatcher;
+#include <cstdint>
 
 namespace corvane {
 
@@ -20,24 +19,26 @@ Q_SIGNALS:
     void zoneChanged();
 };
 
-// Watches /etc/localtime (replaced by the tools that set the zone, hence the
-// watch on its folder too; a copy may also be written over in place),
-// /etc/timezone and timedated's property changes, and compares what
-// SystemTimeZoneProvider then answers.
+// Reports what SystemTimeZoneProvider's reading thread finds (a file on the
+// way to the zone changed, or a zone known by its offsets changed its
+// offset) on this object's thread. The provider's current() changes at
+// that moment and not before, so whatever this thread reads in the local
+// zone changes together, when zoneChanged is emitted. timedated's property
+// changes have the files read at once.
 class SystemTimeZoneWatcher final : public TimeZoneWatcher {
     Q_OBJECT
 public:
     explicit SystemTimeZoneWatcher(QObject* parent = nullptr);
-
-    // Compares the system zone with the one last seen; emits on a change.
-    void recheck();
+    ~SystemTimeZoneWatcher() override;
 
 private Q_SLOTS:
     void onTimedatePropertiesChanged();
 
 private:
-    QFileSystemWatcher* m_files = nullptr;
-    QByteArray m_zone;
+    void take();
+
+    int m_listener = -1;
+    std::uint64_t m_seen = 0;
 };
 
 // Changes only when told to.

@@ -1,6 +1,7 @@
 #include "platform/TimeZones.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ZoneRules.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,14 +11,23 @@
 #include <QList>
 #include <QStringList>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace corvane {
 
@@ -93,39 +103,37 @@ QString canonicalZoneID(const QString& id) { return zoneLinks().value(id, id); }
 
 namespace {
 
-// Zone files are a few kilobytes, the largest of the database below 4 kB;
-// anything far beyond is no zone.
-constexpr qint64 kMaxZoneFileBytes = 256 * 1024;
+constexpr std::int64_t kDay = 86'400;
+constexpr std::int64_t kYear = 366 * kDay;
 
-// A regular file that begins like a zone file, whole; absent otherwise.
-std::optional<QByteArray> readZoneFile(const QString& path) {
-    ReadOutcome read = readRegularFile(path, kMaxZoneFileBytes);
-    if (!read.bytes || read.bytes->size() < 44 || !read.bytes->startsWith("TZif")) return std::nullopt;
-    return std::move(read.bytes);
-}
+// A zone file's data as the C library reads it, and the zone it holds.
+struct ZoneFile {
+    QByteArray data;  // header, data and the closing rule's line: what makes the zone
+    TzifZone zone;
+};
 
-// The rule a zone file of version 2 or later ends with, between its last two
-// line breaks ("CET-1CEST,M3.5.0,M10.5.0/3"); it gives the offsets after the
-// last listed change. Empty when the file has none.
-QByteArray endingRule(const QByteArray& bytes) {
-    if (bytes.at(4) < '2' || !bytes.endsWith('\n')) return {};
-    const qsizetype start = bytes.lastIndexOf('\n', bytes.size() - 2);
-    if (start < 0) return {};
-    return bytes.mid(start + 1, bytes.size() - start - 2);
-}
-
-// A POSIX TZ text as Qt takes it for a zone: letters, digits and the signs
-// of offsets and rules, never a way up the folder tree (Qt first looks for
-// a file of that name in the database).
-bool isZoneRule(const QByteArray& rule) {
-    if (rule.isEmpty() || rule.startsWith('/') || rule.contains("..")) return false;
-    for (char c : rule) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                             c == '+' || c == '-' || c == ',' || c == '.' || c == ':' || c == '/' || c == '<' ||
-                             c == '>';
-        if (!allowed) return false;
+// The zone file at `path` (links followed), read by the sizes its header
+// gives and never beyond what a zone file can hold; absent when it is none
+// the C library reads. Only a regular file is opened, never waiting on a
+// pipe.
+std::optional<ZoneFile> readZoneFile(const QString& path) {
+    const RegularFile opened = openRegularFile(path);
+    if (opened.fd < 0) return std::nullopt;
+    const qint64 want = std::min<qint64>(opened.size, TzifZone::kMaxBytes + 2048);
+    QByteArray bytes(want, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(opened.fd, bytes.data() + got, std::size_t(want - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
     }
-    return true;
+    ::close(opened.fd);
+    bytes.truncate(got);
+    std::optional<TzifZone> zone = TzifZone::parse(bytes, opened.size);
+    if (!zone) return std::nullopt;
+    bytes.truncate(zone->dataSize());
+    return ZoneFile{std::move(bytes), std::move(*zone)};
 }
 
 // The database's name for a file a link leads to: what follows the database
@@ -150,129 +158,451 @@ QString zoneFilePath(const SystemZoneFiles& files, const QString& name) {
     return files.zoneinfo + u'/' + name;
 }
 
+// The path and every place a link on the way leads to, in order, as the
+// system follows them.
+QStringList linkChain(const QString& path) {
+    QStringList chain{path};
+    QString at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat entry {};
+        if (::lstat(name.constData(), &entry) != 0 || !S_ISLNK(entry.st_mode)) break;
+        std::array<char, 4096> target{};
+        const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
+        if (length <= 0 || std::size_t(length) >= target.size()) break;
+        QString next = QFile::decodeName(QByteArray(target.data(), length));
+        if (!next.startsWith(u'/')) next = QFileInfo(at).path() + u'/' + next;
+        at = QDir::cleanPath(next);
+        chain.append(at);
+    }
+    return chain;
+}
+
 // The database's own files with exactly these bytes; links are left out, so
 // on a database of symbolic links these are the zones' own names.
-QStringList databaseFilesLike(const SystemZoneFiles& files, const QByteArray& bytes) {
+QStringList databaseFilesLike(const SystemZoneFiles& files, const QByteArray& data) {
     QStringList names;
     const QString root = QDir::cleanPath(files.zoneinfo) + u'/';
     QDirIterator it(files.zoneinfo, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.size() != bytes.size()) continue;
+        if (info.size() != data.size()) continue;
         const QString name = QDir::cleanPath(info.filePath()).mid(root.size());
         // "right" counts leap seconds the C library's clock does not have;
         // "posix" repeats the zones.
         if (name.startsWith(QLatin1String("right/")) || name.startsWith(QLatin1String("posix/"))) continue;
         if (!isPlainZoneIdentifier(name)) continue;
-        if (readZoneFile(info.filePath()) == bytes) names.append(name);
+        if (readRegularFile(info.filePath(), data.size()).bytes == data) names.append(name);
     }
     names.sort();
     return names;
 }
 
-}  // namespace
+// Which file the C library reads for the zone, and what it falls back to.
+struct ZoneSource {
+    QString path;                 // empty: UTC without a file
+    bool isDefault = false;       // /etc/localtime, which /etc/timezone may hint at
+    std::optional<QByteArray> rule;  // TZ, read as a rule when the file is none
+};
 
-QByteArray localtimeZoneId(const SystemZoneFiles& files, const QByteArray& previous) {
-    // Through links first: the first step into the database names the zone.
-    QString path = files.localtime;
-    for (int hops = 0; hops < 40; ++hops) {
-        const QFileInfo info(path);
-        if (!info.isSymLink()) break;
-        path = info.symLinkTarget();
-        const QString name = nameInDatabase(path, files.zoneinfo);
-        if (!name.isEmpty()) return name.toLatin1();
+ZoneSource zoneSource(const SystemZoneFiles& files, const ZoneEnvironment& environment) {
+    ZoneSource source;
+    std::optional<QByteArray> tz = environment.tz;
+    // TZ="" is "Universal"; a leading colon adds nothing here.
+    if (tz && tz->isEmpty()) tz = QByteArrayLiteral("Universal");
+    if (tz && tz->startsWith(':')) tz = tz->mid(1);
+    if (tz && tz->isEmpty()) return source;
+    if (!tz) {
+        source.path = files.localtime;
+    } else if (tz->startsWith('/')) {
+        source.path = QFile::decodeName(*tz);
+    } else {
+        const bool ownFolder = environment.tzdir && !environment.tzdir->isEmpty();
+        source.path = (ownFolder ? QFile::decodeName(*environment.tzdir) : files.zoneinfo) + u'/' + QFile::decodeName(*tz);
+    }
+    source.isDefault = source.path == files.localtime;
+    if (tz && !source.isDefault) source.rule = tz;
+    return source;
+}
+
+LocalZone utcZone(std::int64_t now) { return LocalZone{QTimeZone::utc(), QByteArrayLiteral("UTC"), now + kYear}; }
+
+LocalZone namedZone(const QString& name, std::int64_t now) {
+    const QTimeZone zone(name.toLatin1());
+    if (!zone.isValid()) return {};
+    return LocalZone{zone, name.toLatin1(), now + kYear};
+}
+
+// A zone known by its offsets: read again at its next change, where a
+// title that names its offset changes.
+LocalZone offsetZone(const ZoneRules& rules, std::int64_t now) {
+    const QtZone qt = qtZoneFor(rules, now);
+    std::int64_t until = qt.validUntil;
+    for (std::int64_t change : rules.changesIn(now, until)) {
+        if (change <= now) continue;
+        until = change;
+        break;
+    }
+    return LocalZone{qt.zone, qt.zone == QTimeZone::utc() ? QByteArrayLiteral("UTC") : QByteArray(), until};
+}
+
+std::optional<LocalZone> zoneInFile(const SystemZoneFiles& files, const ZoneSource& source, const QByteArray& previous,
+                                    std::int64_t now) {
+    const std::optional<ZoneFile> file = readZoneFile(source.path);
+    if (!file) return std::nullopt;
+    const auto sameData = [&file](const QString& path) {
+        const std::optional<ZoneFile> other = readZoneFile(path);
+        return other && other->data == file->data;
+    };
+
+    // A link into the database, or a file there: named by that first step
+    // when it holds these very data (a database folder elsewhere may be
+    // another release).
+    for (const QString& step : linkChain(source.path)) {
+        const QString name = nameInDatabase(step, files.zoneinfo);
+        if (name.isEmpty()) continue;
+        if (sameData(zoneFilePath(files, name))) {
+            if (LocalZone zone = namedZone(name, now); zone.zone.isValid()) return zone;
+        }
+        break;
     }
 
-    // A copy: named by the database file with the same bytes.
-    const std::optional<QByteArray> bytes = readZoneFile(path);
-    if (!bytes) return {};
+    // A copy: named by the database file with the same data; first the
+    // names the system or the last answer give, which is the common case.
     QStringList hints;
-    if (const ReadOutcome named = readRegularFile(files.timezone, 4096); named.bytes) {
-        const QString name = QString::fromLatin1(named.bytes->trimmed().split('\n').value(0).trimmed());
-        if (isPlainZoneIdentifier(name)) hints.append(name);
+    if (source.isDefault) {
+        if (const ReadOutcome named = readRegularFile(files.timezone, 4096); named.bytes) {
+            const QString name = QString::fromLatin1(named.bytes->trimmed().split('\n').value(0).trimmed());
+            if (isPlainZoneIdentifier(name)) hints.append(name);
+        }
     }
     if (isPlainZoneIdentifier(QString::fromLatin1(previous))) hints.append(QString::fromLatin1(previous));
-    for (const QString& hint : std::as_const(hints))
-        if (readZoneFile(zoneFilePath(files, hint)) == bytes) return hint.toLatin1();
-    const QStringList same = databaseFilesLike(files, *bytes);
-    if (!same.isEmpty()) {
-        // Where the database has hard links instead, the zone's own name.
-        for (const QString& name : same)
-            if (canonicalZoneID(name) == name) return name.toLatin1();
-        return same.first().toLatin1();
-    }
-
-    // Found nowhere. A copy from another release of the database still ends
-    // in its zone's rule; anything else is known by its rule alone.
-    const QByteArray rule = endingRule(*bytes);
-    if (rule.isEmpty()) return {};
     for (const QString& hint : std::as_const(hints)) {
-        const std::optional<QByteArray> other = readZoneFile(zoneFilePath(files, hint));
-        if (other && endingRule(*other) == rule) return hint.toLatin1();
+        if (!sameData(zoneFilePath(files, hint))) continue;
+        if (LocalZone zone = namedZone(hint, now); zone.zone.isValid()) return zone;
     }
-    if (isZoneRule(rule) && QTimeZone(rule).isValid()) return rule;
-    return {};
+    QStringList same = databaseFilesLike(files, file->data);
+    // Where the database has hard links instead, the zone's own name first.
+    std::stable_partition(same.begin(), same.end(), [](const QString& name) { return canonicalZoneID(name) == name; });
+    for (const QString& name : std::as_const(same)) {
+        if (LocalZone zone = namedZone(name, now); zone.zone.isValid()) return zone;
+    }
+
+    // A copy from another release of the database still goes by the name
+    // of the zone whose offsets it gives, for now and the coming year.
+    const ZoneRules rules(file->zone);
+    for (const QString& hint : std::as_const(hints)) {
+        LocalZone zone = namedZone(hint, now);
+        if (zone.zone.isValid() && sameOffsets(zone.zone, rules, now - 8 * kDay, now + 400 * kDay)) return zone;
+    }
+    // Anything else is known by its offsets alone.
+    return offsetZone(rules, now);
 }
 
-SystemTimeZoneProvider::Stamp SystemTimeZoneProvider::stamp() const {
-    Stamp s;
-    auto put = [&s](std::size_t at, std::initializer_list<std::int64_t> values) {
-        for (std::int64_t v : values) s.values[at++] = v;
-    };
-    struct stat st {};
-    const QByteArray localtime = QFile::encodeName(files_.localtime);
-    if (::lstat(localtime.constData(), &st) == 0)
-        put(0, {std::int64_t(st.st_dev), std::int64_t(st.st_ino), std::int64_t(st.st_size), st.st_mtim.tv_sec,
-                st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec});
-    // Where a link leads, which may change behind an unchanged link.
-    if (::stat(localtime.constData(), &st) == 0)
-        put(7, {std::int64_t(st.st_dev), std::int64_t(st.st_ino), st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
-    if (::stat(QFile::encodeName(files_.timezone).constData(), &st) == 0)
-        put(11, {std::int64_t(st.st_ino), st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
-    return s;
+}  // namespace
+
+ZoneEnvironment ZoneEnvironment::ofProcess() {
+    ZoneEnvironment environment;
+    if (const char* tz = std::getenv("TZ")) environment.tz = QByteArray(tz);
+    if (const char* dir = std::getenv("TZDIR")) environment.tzdir = QByteArray(dir);
+    return environment;
 }
+
+LocalZone readLocalZone(const SystemZoneFiles& files, const ZoneEnvironment& environment, const QByteArray& previous,
+                        std::int64_t now) {
+    const ZoneSource source = zoneSource(files, environment);
+    if (source.path.isEmpty()) return utcZone(now);
+    if (std::optional<LocalZone> zone = zoneInFile(files, source, previous, now)) return *zone;
+    // No file the C library reads: UTC, unless TZ holds a rule.
+    if (!source.rule) return utcZone(now);
+    return offsetZone(ZoneRules(TzRule::parse(*source.rule)), now);
+}
+
+// --- SystemTimeZoneProvider ----------------------------------------------------------------
+
+namespace {
+
+std::int64_t wallSecs() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a file's status tells of it: where it is (device, inode), what it is
+// and its size and times. A link replaced, a file written or renamed over,
+// something appearing or going: each changes it.
+using Stamp = std::vector<std::array<std::int64_t, 6>>;
+
+void addStamp(const QString& path, bool followLinks, Stamp& stamp) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) {
+        stamp.push_back({-1, errno, 0, 0, 0, 0});
+        return;
+    }
+    stamp.push_back({std::int64_t(st.st_dev), std::int64_t(st.st_ino), std::int64_t(st.st_mode),
+                     std::int64_t(st.st_size), st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+                     st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec});
+}
+
+bool sameValue(const std::optional<QByteArray>& kept, const char* value) {
+    return value ? kept && *kept == value : !kept;
+}
+
+}  // namespace
+
+class SystemTimeZoneProvider::Reader {
+public:
+    explicit Reader(SystemZoneFiles zoneFiles) : files(std::move(zoneFiles)) {}
+    ~Reader() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+
+    // Starts the thread on first use and waits a moment for its first answer.
+    void start(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Reader>& self) {
+        if (started) return;
+        started = true;
+        environment = ZoneEnvironment::ofProcess();
+        asked = 1;
+        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        thread = std::thread([self] { self->run(); });
+        answers.wait_for(lock, std::chrono::seconds(2), [this] { return answered; });
+        adoptLocked();
+    }
+
+    // Asks for a pass and waits for it, `patience` at most.
+    void askAndWait(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds patience) {
+        const std::uint64_t ask = ++asked;
+        wake();
+        answers.wait_for(lock, patience, [this, ask] { return answeredAsk >= ask; });
+        adoptLocked();
+    }
+
+    void wake() const {
+        if (wakeFd < 0) return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+
+    void adoptLocked() {
+        if (!answered) return;
+        adopted = latest.zone;
+        adoptedRevision = revision;
+    }
+
+    void stop() {
+        std::unique_lock lock(mutex);
+        if (!started) return;
+        stopping = true;
+        wake();
+        // A thread caught in a disk that does not answer is left behind, not
+        // waited for: the program can still quit.
+        const bool ended = answers.wait_for(lock, std::chrono::seconds(1), [this] { return exited; });
+        lock.unlock();
+        if (ended) {
+            thread.join();
+        } else {
+            thread.detach();
+        }
+    }
+
+    void run();
+
+    const SystemZoneFiles files;
+    std::mutex mutex;
+    std::condition_variable answers;
+    // Asked of the thread.
+    ZoneEnvironment environment;
+    std::uint64_t asked = 0;
+    bool stopping = false;
+    // Its answers.
+    LocalZone latest;
+    std::uint64_t revision = 0;
+    std::uint64_t answeredAsk = 0;
+    bool answered = false;
+    bool exited = false;
+    // What current() gives.
+    QTimeZone adopted = QTimeZone::utc();
+    std::uint64_t adoptedRevision = 0;
+    bool started = false;
+    // Called with their own lock held, so that unlisten() waits for a call
+    // under way.
+    std::mutex listenersMutex;
+    std::map<int, std::function<void()>> listeners;
+    int nextListener = 0;
+    std::atomic<int> listenerCount{0};
+
+    int wakeFd = -1;
+    std::thread thread;
+};
+
+void SystemTimeZoneProvider::Reader::run() {
+    const int notes = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    std::map<QString, std::uint32_t> watched;
+    std::vector<int> watches;
+    LocalZone answer;
+    int answeredOffset = 0;
+    Stamp lastStamp;
+    ZoneEnvironment lastEnvironment;
+    std::uint64_t handled = 0;
+    bool first = true;
+    for (;;) {
+        ZoneEnvironment environmentNow;
+        std::uint64_t ask = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            environmentNow = environment;
+            ask = asked;
+        }
+        // Every step's status, taken before anything is read: a change while
+        // reading shows at the next look.
+        const ZoneSource source = zoneSource(files, environmentNow);
+        Stamp stamp;
+        std::map<QString, std::uint32_t> watch;
+        constexpr std::uint32_t kFolder = IN_ONLYDIR | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                          IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+        constexpr std::uint32_t kFile = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        if (!source.path.isEmpty()) {
+            const QStringList chain = linkChain(source.path);
+            for (const QString& step : chain) {
+                addStamp(step, false, stamp);
+                watch[QFileInfo(step).path()] |= kFolder;
+            }
+            addStamp(chain.last(), true, stamp);
+            watch[chain.last()] |= kFile;
+        }
+        if (source.isDefault) {
+            addStamp(files.timezone, true, stamp);
+            watch[QFileInfo(files.timezone).path()] |= kFolder;
+        }
+
+        const std::int64_t now = wallSecs();
+        if (first || ask != handled || environmentNow != lastEnvironment || stamp != lastStamp ||
+            now >= answer.validUntil) {
+            LocalZone next = readLocalZone(files, environmentNow, answer.name, now);
+            const int offset = utcOffsetSecs(next.zone, now * 1000);
+            // A zone known by its offsets is titled by its offset, which is
+            // news when it changes.
+            const bool differs =
+                first || next.zone.id() != answer.zone.id() || (next.name.isEmpty() && offset != answeredOffset);
+            answer = next;
+            answeredOffset = offset;
+            {
+                std::lock_guard lock(mutex);
+                latest = std::move(next);
+                if (differs) ++revision;
+                answered = true;
+                answeredAsk = ask;
+            }
+            answers.notify_all();
+            if (differs) {
+                std::lock_guard lock(listenersMutex);
+                for (const auto& [id, ready] : listeners) ready();
+            }
+            first = false;
+            handled = ask;
+            lastStamp = std::move(stamp);
+            lastEnvironment = environmentNow;
+            if (notes >= 0 && watch != watched) {
+                for (int wd : watches) ::inotify_rm_watch(notes, wd);
+                watches.clear();
+                for (const auto& [path, mask] : watch) {
+                    const int wd = ::inotify_add_watch(notes, QFile::encodeName(path).constData(), mask);
+                    if (wd >= 0) watches.push_back(wd);
+                }
+                watched = std::move(watch);
+            }
+        } else {
+            {
+                std::lock_guard lock(mutex);
+                answeredAsk = ask;
+            }
+            answers.notify_all();
+        }
+
+        // Once a second besides the watches: a folder on a network share, or
+        // swapped under a mount, may tell them nothing.
+        const std::int64_t untilValid = std::max<std::int64_t>(0, answer.validUntil - wallSecs()) * 1000 + 1;
+        pollfd waits[2] = {{wakeFd, POLLIN, 0}, {notes, POLLIN, 0}};
+        ::poll(waits, notes >= 0 ? 2 : 1, int(std::min<std::int64_t>(1000, untilValid)));
+        std::array<char, 4096> drain{};
+        while (wakeFd >= 0 && ::read(wakeFd, drain.data(), drain.size()) > 0) {
+        }
+        while (notes >= 0 && ::read(notes, drain.data(), drain.size()) > 0) {
+        }
+    }
+    if (notes >= 0) ::close(notes);
+    std::lock_guard lock(mutex);
+    exited = true;
+    answers.notify_all();
+}
+
+SystemTimeZoneProvider::SystemTimeZoneProvider() : SystemTimeZoneProvider(SystemZoneFiles{}) {}
+
+SystemTimeZoneProvider::SystemTimeZoneProvider(SystemZoneFiles files)
+    : reader_(std::make_shared<Reader>(std::move(files))) {
+    // The reading thread makes zones of every kind. Qt's caches for them are
+    // made here, before this object is complete, so that at exit they are
+    // destroyed after it, once its thread has stopped.
+    const QTimeZone rule(QByteArrayLiteral("<+01>-1<+02>,M3.5.0,M10.5.0/3"));
+    const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    (void)rule.transitions(epoch, epoch.addDays(400));
+    (void)QTimeZone(QByteArrayLiteral("Etc/UTC")).offsetFromUtc(epoch);
+    (void)QTimeZone::utc().offsetFromUtc(epoch);
+}
+
+SystemTimeZoneProvider::~SystemTimeZoneProvider() { reader_->stop(); }
 
 QTimeZone SystemTimeZoneProvider::current() const {
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    // TZ names the zone when set; ":/etc/localtime" (and an empty value,
-    // for Qt) stand for the default.
-    const char* tz = std::getenv("TZ");
-    const bool useTz = tz && *tz && std::strcmp(tz, ":/etc/localtime") != 0;
-    std::lock_guard lock(mutex_);
-    const bool sameTz = asked_ && useTz == hadTz_ && (!useTz || tz_ == tz);
-    if (sameTz) {
-        if (useTz) return zone_;
-        if (!recheck_ && now - checkedAtMs_ >= 0 && now - checkedAtMs_ < 1000) return zone_;
+    Reader& r = *reader_;
+    std::unique_lock lock(r.mutex);
+    r.start(lock, reader_);
+    // TZ is read by the caller: the environment may only be read on the
+    // thread that changes it. A new value is read at once.
+    if (!sameValue(r.environment.tz, std::getenv("TZ")) || !sameValue(r.environment.tzdir, std::getenv("TZDIR"))) {
+        r.environment = ZoneEnvironment::ofProcess();
+        r.askAndWait(lock, std::chrono::seconds(2));
     }
-    if (!useTz) {
-        checkedAtMs_ = now;
-        recheck_ = false;
-        // Taken before the files are read: a change meanwhile shows as a
-        // changed stamp at the next look.
-        const Stamp files = stamp();
-        if (sameTz && files == stamp_) return zone_;
-        stamp_ = files;
-    }
-    hadTz_ = useTz;
-    tz_ = useTz ? tz : "";
-    asked_ = true;
-    QTimeZone zone;
-    if (useTz) {
-        zone = QTimeZone::systemTimeZone();
-    } else {
-        fromFiles_ = localtimeZoneId(files_, fromFiles_);
-        zone = fromFiles_.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(fromFiles_);
-    }
-    zone_ = zone.isValid() ? zone : QTimeZone::utc();
-    return zone_;
+    if (r.listenerCount.load() == 0) r.adoptLocked();
+    return r.adopted;
 }
 
-void SystemTimeZoneProvider::forget() {
-    std::lock_guard lock(mutex_);
-    recheck_ = true;
+void SystemTimeZoneProvider::refresh() {
+    std::unique_lock lock(reader_->mutex);
+    reader_->start(lock, reader_);
+    reader_->askAndWait(lock, std::chrono::seconds(5));
+}
+
+void SystemTimeZoneProvider::poke() {
+    std::lock_guard lock(reader_->mutex);
+    if (!reader_->started) return;
+    ++reader_->asked;
+    reader_->wake();
+}
+
+int SystemTimeZoneProvider::listen(std::function<void()> ready) {
+    {
+        std::unique_lock lock(reader_->mutex);
+        reader_->start(lock, reader_);
+    }
+    std::lock_guard lock(reader_->listenersMutex);
+    const int id = ++reader_->nextListener;
+    reader_->listeners.emplace(id, std::move(ready));
+    ++reader_->listenerCount;
+    return id;
+}
+
+void SystemTimeZoneProvider::unlisten(int id) {
+    std::lock_guard lock(reader_->listenersMutex);
+    if (reader_->listeners.erase(id) > 0) --reader_->listenerCount;
+}
+
+std::uint64_t SystemTimeZoneProvider::adopt() {
+    std::unique_lock lock(reader_->mutex);
+    reader_->start(lock, reader_);
+    reader_->adoptLocked();
+    return reader_->adoptedRevision;
 }
 
 SystemTimeZoneProvider& SystemTimeZoneProvider::instance() {
@@ -320,6 +650,15 @@ int utcOffsetSecs(const QTimeZone& zone, qint64 utcMSecs) {
     // A UTC QDateTime is stored inline and the zone lookup works on the
     // parsed transition table, so this does not touch the heap.
     return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::UTC));
+}
+
+QString utcOffsetLabel(qint64 offsetSecs) {
+    const QString sign = offsetSecs >= 0 ? QStringLiteral("+") : QStringLiteral("\u2212");
+    const qint64 magnitude = offsetSecs < 0 ? -offsetSecs : offsetSecs;
+    const qint64 h = magnitude / 3600;
+    const qint64 r = magnitude % 3600;
+    if (r >= 60) return QStringLiteral("UTC%1%2:%3").arg(sign).arg(h).arg(r / 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("UTC%1%2").arg(sign).arg(h);
 }
 
 LocalTime toLocal(const QTimeZone& zone, qint64 utcMSecs) {

@@ -8,8 +8,9 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
-#include <string>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace corvane {
@@ -44,18 +45,40 @@ struct SystemZoneFiles {
     QString zoneinfo = QStringLiteral("/usr/share/zoneinfo");
 };
 
-// The zone /etc/localtime holds, as the C library reads it when TZ is not
-// set; empty when there is no such file or it holds no zone. A link into
-// the zone database is named by its path there. A copied file is named by
-// the database file with the same bytes: the name in /etc/timezone (or
-// `previous`) when its file matches, which is the common case, else the
-// first of the database's own files that does; a copy from another release
-// of the database is named after /etc/timezone when both end in the same
-// rule. A file found nowhere gives the rule it ends with (a POSIX TZ text
-// such as "JST-9"), so the clocks still show the C library's time.
-// Reads a few small files, and the whole database folder only when none of
-// them matches: call it when the files changed, not for every answer.
-QByteArray localtimeZoneId(const SystemZoneFiles& files = {}, const QByteArray& previous = {});
+// What the environment tells the C library of the zone: TZ, and TZDIR for
+// where a zone named by TZ lies; each absent when not set.
+struct ZoneEnvironment {
+    std::optional<QByteArray> tz;
+    std::optional<QByteArray> tzdir;
+
+    // Of this process. The environment is safe to read only on the thread
+    // that may change it.
+    static ZoneEnvironment ofProcess();
+    bool operator==(const ZoneEnvironment&) const = default;
+};
+
+// The computer's zone as the C library reads it: TZ first (a file of the
+// zone database, any file by its path, else a rule such as "JST-9"), else
+// /etc/localtime, through every link on its way; no such file, or one it
+// cannot read, is UTC. /etc/timezone names nothing by itself.
+struct LocalZone {
+    QTimeZone zone;  // always valid
+    // The zone database's name for it: where a link leads into the
+    // database, else the database file with the same data (a copy), else
+    // /etc/timezone's or `previous` where it gives the same offsets (a copy
+    // from another release of the database); "UTC" where the C library
+    // shows UTC. Empty for a zone known only by its offsets, whose `zone` is
+    // one of qtZoneFor().
+    QByteArray name;
+    // When the answer is to be read again even though no file changed: a
+    // zone known by its offsets is told anew at each change of offset.
+    std::int64_t validUntil = 0;
+};
+// Reads the files named by `files` and `environment` at `now` (seconds since
+// the epoch). Reads a few small files, and the whole database folder only
+// when none of them matches: call it when the files changed.
+LocalZone readLocalZone(const SystemZoneFiles& files, const ZoneEnvironment& environment,
+                        const QByteArray& previous, std::int64_t now);
 
 // Where "the user's current zone" comes from. Services ask it on every call
 // instead of keeping a QTimeZone, so a change of the system zone while the
@@ -67,43 +90,48 @@ public:
     virtual QTimeZone current() const = 0;
 };
 
-// The zone the C library shows local time in: TZ when it is set (read by
-// Qt), else localtimeZoneId(). Qt's own answer for the second case names the
-// zone in /etc/timezone whenever /etc/localtime is no link, however stale
-// that file is. An answer is kept while TZ stays the same and, looked at
-// at most once a second, /etc/localtime and /etc/timezone keep their inode,
-// size and times (a stat, never a read), or until forget(): a change of TZ
-// shows at once, one of the files within a second, or at once when the zone
-// watcher reports it. An unusable answer becomes UTC so callers always get a
-// valid zone.
+// The zone the C library shows local time in (readLocalZone), kept up to
+// date by a thread of its own: the files may lie on a disk that does not
+// answer, and no window may wait for them. It watches every link on the way
+// to the zone, the zone's file and /etc/timezone, and looks at them once a
+// second besides; a zone known by its offsets is read anew at its next
+// change of offset. current() never touches the disk, except that the very
+// first call waits a moment for the first answer (UTC when it does not
+// come); a change of TZ is read at once.
+//
+// While a listener is registered, current() keeps the answer the listeners'
+// thread last took with adopt(): everything on that thread then changes
+// zones together, when the listener reports it, not a tick before.
 class SystemTimeZoneProvider final : public TimeZoneProvider {
 public:
-    SystemTimeZoneProvider() = default;
-    explicit SystemTimeZoneProvider(SystemZoneFiles files) : files_(std::move(files)) {}
+    SystemTimeZoneProvider();
+    explicit SystemTimeZoneProvider(SystemZoneFiles files);
+    ~SystemTimeZoneProvider() override;
+    SystemTimeZoneProvider(const SystemTimeZoneProvider&) = delete;
+    SystemTimeZoneProvider& operator=(const SystemTimeZoneProvider&) = delete;
 
     QTimeZone current() const override;
-    // Looks at the files again at the next call, not a second later.
-    void forget();
+    // Reads the files now and waits (a few seconds at most) for the answer,
+    // which current() gives from then on.
+    void refresh();
+    // Has the files read soon, without waiting.
+    void poke();
+
+    // `ready` is called on the reading thread whenever an answer differs
+    // from the one before; it hands that on to its own thread, which takes
+    // the answer with adopt(). Returns an id for unlisten().
+    int listen(std::function<void()> ready);
+    // After it returns, the listener is never called again.
+    void unlisten(int id);
+    // Takes on the latest answer; returns its number, which changes with
+    // every answer that differs.
+    std::uint64_t adopt();
+
     static SystemTimeZoneProvider& instance();
 
 private:
-    // What identifies the files' state without reading them.
-    struct Stamp {
-        std::array<std::int64_t, 14> values{};
-        bool operator==(const Stamp&) const = default;
-    };
-    Stamp stamp() const;
-
-    SystemZoneFiles files_;
-    mutable std::mutex mutex_;
-    mutable QTimeZone zone_;
-    mutable QByteArray fromFiles_;  // localtimeZoneId's last answer
-    mutable Stamp stamp_;
-    mutable std::string tz_;
-    mutable bool hadTz_ = false;
-    mutable std::int64_t checkedAtMs_ = 0;
-    mutable bool asked_ = false;
-    mutable bool recheck_ = false;
+    class Reader;
+    std::shared_ptr<Reader> reader_;
 };
 
 class FixedTimeZoneProvider final : public TimeZoneProvider {
@@ -146,6 +174,9 @@ int dayOfYear(CivilDate date);
 
 // The zone's offset from UTC at an instant, in seconds (0 for an invalid zone).
 int utcOffsetSecs(const QTimeZone& zone, qint64 utcMSecs);
+// "UTC+1", "UTC\u22125", "UTC+5:30": an offset as the zone buttons write it,
+// with a minus sign (not a hyphen); seconds below a full minute are dropped.
+QString utcOffsetLabel(qint64 offsetSecs);
 
 // An instant read on the wall clock of a zone.
 struct LocalTime {

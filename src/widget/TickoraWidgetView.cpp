@@ -156,9 +156,9 @@ QString clockTimeText(qint64 utcMSecs, const QString& timeZoneID, const TimeZone
     return QString::asprintf("%02d:%02d", local.hour(), local.minute());
 }
 
-QString clockTitleText(const WidgetSnapshot::Clock& clock, const TimeZoneProvider& zones) {
+QString clockTitleText(const WidgetSnapshot::Clock& clock, const TimeZoneProvider& zones, qint64 atUtcMSecs) {
     if (zoneForIdentifier(clock.timeZoneID).isValid() || !isLocalClockTitle(clock.title)) return clock.title;
-    return localClockTitle(zones.current());
+    return localClockTitle(zones.current(), atUtcMSecs);
 }
 
 WidgetLayout layoutWidget(WidgetFamily family, const WidgetSnapshot& snapshot, const QRectF& bounds,
@@ -269,7 +269,7 @@ void paintWidget(QPainter& painter, const QRectF& bounds, WidgetFamily family, c
             dial.paint(painter, cell.face);
         }
         painter.setPen(foreground);
-        drawTitle(painter, cell.title, clockTitleText(clock, zones), layout.titleFont);
+        drawTitle(painter, cell.title, clockTitleText(clock, zones, entry.date), layout.titleFont);
     }
 
     if (layout.alarmLine && snapshot.nextAlarm) {

@@ -12,6 +12,7 @@
 #include "widget/WidgetFamily.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QRectF>
 #include <QStringList>
@@ -73,8 +74,10 @@ QString clockTimeText(qint64 utcMSecs, const QString& timeZoneID, const TimeZone
 // computer's zone (an empty or unknown identifier) titled after that zone
 // ("Ortszeit · Berlin") is titled after the zone it shows now. The program
 // wrote the title with the zone of its day, and may not have run since the
-// zone changed.
-QString clockTitleText(const WidgetSnapshot::Clock& clock, const TimeZoneProvider& zones);
+// zone changed. A zone known only by its offsets is titled by its offset at
+// `atUtcMSecs` (by default now).
+QString clockTitleText(const WidgetSnapshot::Clock& clock, const TimeZoneProvider& zones,
+                       qint64 atUtcMSecs = QDateTime::currentMSecsSinceEpoch());
 
 void paintWidget(QPainter& painter, const QRectF& bounds, WidgetFamily family, const ClockEntryW& entry,
                  const TimeZoneProvider& zones);

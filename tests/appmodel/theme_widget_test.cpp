@@ -476,14 +476,57 @@ TEST(ZoneChange, EverythingInLocalTimeFollowsAtOnce) {
     expectEverythingInTokyo(h);
 }
 
+// The computer on a zone that no name of the zone database stands for (a
+// rule in TZ, a zone file of another release): its local clock is titled by
+// its offset, as the zone buttons write it, in the program and in the
+// widget's file, and the title follows the offset into summer time (the
+// system provider reports that change like any other).
+TEST(ZoneChange, AZoneKnownByItsOffsetsIsTitledByItsOffset) {
+    const struct Case {
+        const char* tz;
+        const char* winter;
+        const char* summer;
+    } cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "Ortszeit · UTC+1", "Ortszeit · UTC+2"},
+        {"<+0415>-4:15", "Ortszeit · UTC+4:15", "Ortszeit · UTC+4:15"},
+        {"ODT3:17", "Ortszeit · UTC\u22123:17", "Ortszeit · UTC\u22123:17"},
+        {"XT-4:15XST,M3.5.0,M10.5.0/3", "Ortszeit · UTC", "Ortszeit · UTC"},  // what the C library makes of it
+        {"Asia/Tokyo", "Ortszeit · Tokyo", "Ortszeit · Tokyo"},
+    };
+    const qint64 winter = utcMs(2026, 1, 13, 12, 0, 0);
+    const qint64 summer = utcMs(2026, 7, 13, 12, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz);
+        ZoneEnvironment environment;
+        environment.tz = QByteArray(c.tz);
+        ModelHarness h;
+        h.clock.setWall(winter);
+        h.zones.setZone(readLocalZone({}, environment, {}, winter / 1000).zone);
+        AppModel& m = h.make();
+        h.advance(2.0);
+        const ClockEntry local = m.settings().clocks[0];
+        ASSERT_TRUE(local.timeZoneID.isEmpty());
+        EXPECT_EQ(m.clockTitle(local), QString::fromUtf8(c.winter));
+        EXPECT_EQ(localTitleInWidget(h), QString::fromUtf8(c.winter));
+
+        h.clock.setWall(summer);
+        h.zones.setZone(readLocalZone({}, environment, {}, summer / 1000).zone);
+        h.zoneWatcher->announce();
+        h.finishWrites();
+        EXPECT_EQ(m.clockTitle(local), QString::fromUtf8(c.summer));
+        EXPECT_EQ(localTitleInWidget(h), QString::fromUtf8(c.summer));
+    }
+}
+
 // The same with the system's own zone and watcher, in a private mount
 // namespace whose /etc the script swaps from outside
-// (tests/appmodel/zone_end_to_end.sh): nothing the model asks may answer
+// (tests/appmodel/zone_end_to_end.sh), by a new /etc/localtime or by a link
+// outside /etc on its way led elsewhere: nothing the model asks may answer
 // with the zone from before the watcher's report.
 TEST(ZoneEndToEnd, SystemZoneSwappedFromOutside) {
     const QByteArray ready = qgetenv("CORVANE_E2E_ZONE_READY");
     if (ready.isEmpty()) GTEST_SKIP() << "run by tests/appmodel/zone_end_to_end.sh";
-    ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Europe/Berlin"));
+    ASSERT_EQ(SystemTimeZoneProvider::instance().current().id(), QByteArray("Europe/Berlin"));
     ModelHarness h;
     h.followSystemZone = true;
     startTravel(h);
@@ -504,6 +547,6 @@ TEST(ZoneEndToEnd, SystemZoneSwappedFromOutside) {
     ASSERT_TRUE(followed.wait(60'000)) << "the zone watcher did not report the swap";
     asking.stop();
     h.finishWrites();
-    EXPECT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("Asia/Tokyo"));
+    EXPECT_EQ(SystemTimeZoneProvider::instance().current().id(), QByteArray("Asia/Tokyo"));
     expectEverythingInTokyo(h);
 }

@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
-# The computer's zone changes from Berlin to Tokyo while the program runs.
-# Each run gets a private mount namespace whose /etc is a folder of this
-# script, and the zone is swapped from outside it, as the system's tools do
-# (a new /etc/localtime renamed over the old one), or, on a system that
-# keeps a copy there, by writing the copy over in place while /etc/timezone
-# still names the old zone (the C library follows the copy):
+# The computer's zone changes from Berlin to Tokyo while the program runs,
+# and the program reads whatever /etc holds as the C library does. Each run
+# gets a private mount namespace whose /etc is a folder of this script, and
+# the zone is swapped from outside it, as the system's tools do (a new
+# /etc/localtime renamed over the old one), or through a link outside /etc
+# that /etc/localtime leads through, or, on a system that keeps a copy
+# there, by writing the copy over in place while /etc/timezone still names
+# the old zone (the C library follows the copy):
 #
 #  1. the model on the system's own zone and watcher (a test of the model
 #     harness, on fixed time) makes every text in Tokyo's time at once:
 #     greeting, local clock, date line, countdown end, alarm date, late note;
+#     for a new /etc/localtime and for the link outside /etc led elsewhere;
 #  2. the real program, on its map screen, rewrites widget.json at once, its
 #     local clock named after Tokyo, and the map moves that clock's badge
 #     "1" from Berlin to Tokyo at once; then the same for a copy written
-#     over with New York's zone;
+#     over with New York's zone, and for the link outside /etc led to Tokyo,
+#     Berlin and Tokyo again;
 #  3. the real widget, started in Berlin, shows its local clock as one
 #     started in Tokyo does within moments of the swap (it used to wait for
 #     the next minute, and kept the title the program wrote in Berlin); and
 #     started alone after the program last ran in Berlin, on a copy of
-#     Tokyo's zone with /etc/timezone still on Berlin, it shows Tokyo at once.
+#     Tokyo's zone with /etc/timezone still on Berlin, it shows Tokyo at once;
+#  4. with no /etc/localtime, with zone files that match no file of the
+#     database, with one that has megabytes after it and with a rule in TZ,
+#     the zone the program reads gives the C library's offsets (a test of
+#     the platform layer against localtime_r), and the real program titles
+#     its local clock in widget.json by the zone's offset as `date` gives it
+#     ("Ortszeit · UTC+1"), or by the zone's name where the file holds a
+#     zone of the database.
 #
 #   zone_end_to_end.sh <corvane> <appmodel_theme_widget_test> <tickora-widget> <widget_window_probe>
+#                      <platform_time_zones_test>
 #
 # A mount namespace needs root; elsewhere the script skips (exit 77).
 set -euo pipefail
@@ -27,6 +39,7 @@ corvane=$1
 model_test=$2
 widget_program=$3
 probe=$4
+platform_test=$5
 if [[ $(id -u) -ne 0 ]] || ! unshare -m true 2>/dev/null; then
     echo "SKIP: no private mount namespace here (it needs root)"
     exit 77
@@ -66,6 +79,20 @@ copy_zone() {
     mv -Tf "$etc/.localtime.new" "$etc/localtime"
     name_zone "$2"
 }
+# point LINK TARGET: LINK made to lead to TARGET as `ln -sfn` does it on a
+# system, by a new link renamed over the old one.
+point() {
+    ln -sfn "$2" "$1.new"
+    mv -Tf "$1.new" "$1"
+}
+# link_outside ZONE: /etc/localtime a link to a link outside /etc, which
+# leads to ZONE; /etc/timezone stays as it was.
+outside=$E2E_WORK/outside
+mkdir -p "$outside"
+link_outside() {
+    point "$outside/zlink" "/usr/share/zoneinfo/$1"
+    point "$etc/localtime" "$outside/zlink"
+}
 # overwrite_zone ZONE: the copy in /etc/localtime written over in place.
 overwrite_zone() {
     # Never through a link: that would write over the system's zone database.
@@ -94,20 +121,29 @@ start_x_in_namespace() {
 }
 
 # --- 1. The model's texts ------------------------------------------------------------------
-set_zone Europe/Berlin
-ready=$E2E_WORK/model-ready
-log=$E2E_WORK/model.log
-CORVANE_E2E_ZONE_READY=$ready QT_QPA_PLATFORM=offscreen \
-    start_in_namespace "$log" "$model_test" --gtest_filter='ZoneEndToEnd.*'
-model=$started
-e2e_until 60 test -e "$ready" || { cat "$log" >&2; e2e_fail "the model did not start in Berlin"; }
-set_zone Asia/Tokyo
-rc=0
-wait "$model" || rc=$?
-if [[ $rc -ne 0 ]] || ! grep -q '\[  PASSED  \] 1 test' "$log"; then
-    cat "$log" >&2
-    e2e_fail "the model's texts did not follow the swap to Tokyo"
-fi
+for swap in etc outside; do
+    # A new /etc/localtime, or the link outside /etc on its way led elsewhere.
+    case $swap in
+        etc) set_zone Europe/Berlin ;;
+        outside) link_outside Europe/Berlin ;;
+    esac
+    ready=$E2E_WORK/model-ready-$swap
+    log=$E2E_WORK/model-$swap.log
+    CORVANE_E2E_ZONE_READY=$ready QT_QPA_PLATFORM=offscreen \
+        start_in_namespace "$log" "$model_test" --gtest_filter='ZoneEndToEnd.*'
+    model=$started
+    e2e_until 60 test -e "$ready" || { cat "$log" >&2; e2e_fail "the model did not start in Berlin ($swap)"; }
+    case $swap in
+        etc) set_zone Asia/Tokyo ;;
+        outside) point "$outside/zlink" /usr/share/zoneinfo/Asia/Tokyo ;;
+    esac
+    rc=0
+    wait "$model" || rc=$?
+    if [[ $rc -ne 0 ]] || ! grep -q '\[  PASSED  \] 1 test' "$log"; then
+        cat "$log" >&2
+        e2e_fail "the model's texts did not follow the swap to Tokyo ($swap)"
+    fi
+done
 
 # --- 2. The real program: widget.json and the map screen's badges --------------------------
 set_zone Europe/Berlin
@@ -129,7 +165,7 @@ pid=$started
 e2e_wait_window '^Corvane$' >/dev/null || { cat "$log" >&2; e2e_fail "no clock window"; }
 # Off the map, so no card covers a badge.
 xdotool mousemove 1279 799
-titled() { grep -Eq "\"title\": ?\"Ortszeit · $1\"" "$widget" 2>/dev/null; }
+titled() { grep -Fq "\"title\":\"Ortszeit · $1\"" "$widget" 2>/dev/null; }
 # marked CITY: the map's latest badges are the local clock's "1" on CITY
 # alone (the UTC clock stands for no city).
 marked() { [[ $(grep '^corvane: marks ' "$log" | tail -n 1) == "corvane: marks 1 $1" ]]; }
@@ -171,8 +207,25 @@ e2e_until 2 titled 'New York' || { cat "$widget" "$log" >&2; e2e_fail "widget.js
 e2e_until 2 marked 'New York|Vereinigte Staaten' ||
     e2e_fail "the badge did not follow the copy: $(grep '^corvane: marks ' "$log")"
 e2e_until 2 badge "${new_york[@]}" || e2e_fail "no badge drawn on New York"
+
+# Through a link outside /etc, which is then led elsewhere, three times.
+link_outside Europe/Berlin
+e2e_until 2 titled Berlin || { cat "$widget" "$log" >&2; e2e_fail "widget.json did not follow the link outside /etc"; }
+e2e_until 2 marked 'Berlin|Deutschland' || e2e_fail "the badge did not follow: $(grep '^corvane: marks ' "$log")"
+for next in Asia/Tokyo Europe/Berlin Asia/Tokyo; do
+    point "$outside/zlink" "/usr/share/zoneinfo/$next"
+    case $next in
+        Asia/Tokyo) city=Tokyo marks='Tokio|Japan' ;;
+        Europe/Berlin) city=Berlin marks='Berlin|Deutschland' ;;
+    esac
+    e2e_until 2 titled "$city" ||
+        { cat "$widget" "$log" >&2; e2e_fail "widget.json kept its zone when the link outside /etc led to $next"; }
+    e2e_until 2 marked "$marks" || e2e_fail "the badge stayed when the link led to $next: $(grep '^corvane: marks ' "$log")"
+done
+e2e_until 2 badge "${tokyo[@]}" || e2e_fail "no badge drawn on Tokyo"
+cp "$widget" "$E2E_WORK/outside.json"
 e2e_stop "$pid" "$log"
-titled 'New York' || e2e_fail "widget.json names another zone after the shutdown"
+titled Tokyo || e2e_fail "widget.json names another zone after the shutdown"
 unset CORVANE_TRACE_MAP
 
 # --- 3. The widget ----------------------------------------------------------------------------
@@ -221,5 +274,81 @@ for _ in 1 2 3; do
 done
 [[ -n $moved ]] || e2e_fail "the widget kept Berlin's time or title after the swap to Tokyo"
 [[ -n $alone ]] || e2e_fail "the widget started alone showed Berlin's time or title, not Tokyo's"
+
+# --- 4. What the C library reads --------------------------------------------------------------
+# offset_title OFFSET: `date +%z`'s offset as the zone buttons write it:
+# +0415 is UTC+4:15, -0317 UTC−3:17, +0100 UTC+1; UTC itself is UTC.
+offset_title() {
+    local sign=${1:0:1} hours=$((10#${1:1:2})) minutes=${1:3:2}
+    if [[ $1 == +0000 ]]; then
+        echo UTC
+        return
+    fi
+    [[ $sign == - ]] && sign=$(printf '\xe2\x88\x92')
+    if [[ $minutes == 00 ]]; then echo "UTC$sign$hours"; else echo "UTC$sign$hours:$minutes"; fi
+}
+# A copy of Berlin's zone from another release of the database: a change of
+# its first data block, which only readers of 32-bit times see, so no file of
+# the database matches it and the C library still reads Berlin.
+cp /usr/share/zoneinfo/Europe/Berlin "$E2E_WORK/berlin-other"
+printf '\x7f\x7f\x7f\x7f' | dd of="$E2E_WORK/berlin-other" bs=1 seek=56 conv=notrunc status=none
+cmp -s "$E2E_WORK/berlin-other" /usr/share/zoneinfo/Europe/Berlin && e2e_fail "the copy of another release is none"
+# Berlin's zone with 50 MB after it.
+cp /usr/share/zoneinfo/Europe/Berlin "$E2E_WORK/berlin-long"
+head -c 50000000 /dev/urandom >> "$E2E_WORK/berlin-long"
+fixtures=$(dirname "$0")/fixtures/zones
+# localtime_as WHAT: /etc/localtime as the case WHAT has it, /etc/timezone
+# naming a zone it does not hold.
+localtime_as() {
+    case $1 in
+        none) rm -f "$etc/localtime" ;;
+        other-release) cp "$E2E_WORK/berlin-other" "$etc/.localtime.new" ;;
+        two-letter-names) cp "$fixtures/two-letter-names" "$etc/.localtime.new" ;;
+        long) cp "$E2E_WORK/berlin-long" "$etc/.localtime.new" ;;
+        link) ln -sfn /usr/share/zoneinfo/Europe/Berlin "$etc/.localtime.new" ;;
+    esac
+    [[ -e $etc/.localtime.new || -L $etc/.localtime.new ]] && mv -Tf "$etc/.localtime.new" "$etc/localtime"
+    name_zone Asia/Tokyo
+}
+#   what            /etc/localtime    TZ                            the local clock's title
+cases=(
+    "no-file        none              -                             UTC"
+    "other-release  other-release     -                             offset"
+    "two-letters    two-letter-names  -                             offset"
+    "long           long              -                             Berlin"
+    "tz-rule        link              ODT3:17                       offset"
+    "tz-dst-rule    link              CET-1CEST,M3.5.0,M10.5.0/3    offset"
+)
+for entry in "${cases[@]}"; do
+    read -r what localtime tz expected <<< "$entry"
+    localtime_as "$localtime"
+    environment=(env -u TZ)
+    [[ $tz != - ]] && environment=(env "TZ=$tz")
+    # The platform layer's zone against localtime_r, in the same namespace.
+    log=$E2E_WORK/check-$what.log
+    rc=0
+    CORVANE_E2E_ZONE_CHECK=1 QT_QPA_PLATFORM=offscreen "${environment[@]}" "${in_namespace[@]}" \
+        "$platform_test" --gtest_filter='ZoneEndToEnd.*' > "$log" 2>&1 || rc=$?
+    if [[ $rc -ne 0 ]] || ! grep -q '\[  PASSED  \] 1 test' "$log"; then
+        cat "$log" >&2
+        e2e_fail "$what: the zone read is not the C library's"
+    fi
+    if [[ $expected == offset ]]; then
+        expected=$(offset_title "$("${environment[@]}" "${in_namespace[@]}" date +%z)")
+    fi
+    # The real program's title for its local clock.
+    rm -f "$widget"
+    log=$E2E_WORK/corvane-$what.log
+    e2e_start "$log" "${environment[@]}" "${in_namespace[@]}" "$corvane"
+    pid=$E2E_PID
+    e2e_wait_window '^Corvane$' >/dev/null || { cat "$log" >&2; e2e_fail "$what: no clock window"; }
+    if ! e2e_until 30 titled "$expected"; then
+        cat "$widget" >&2
+        e2e_fail "$what: widget.json does not title the local clock \"Ortszeit · $expected\""
+    fi
+    e2e_stop "$pid" "$log"
+done
+
 echo "zone end-to-end: the model's texts, widget.json, the map's badges and the widget followed the swap" \
-     "from Berlin to Tokyo, and a copied /etc/localtime written over"
+     "from Berlin to Tokyo, a copied /etc/localtime written over and a link outside /etc led elsewhere;" \
+     "no /etc/localtime, zone files of no database and rules in TZ read as the C library reads them"

@@ -11,8 +11,14 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <ctime>
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 using namespace corvane;
 
@@ -238,24 +244,81 @@ struct ZoneFolders {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
-    void copy(const QByteArray& bytes) { write(files.localtime, bytes); }
+    // A new file renamed over /etc/localtime, as the system's tools put one.
+    void copy(const QByteArray& bytes) {
+        write(files.localtime + QStringLiteral(".new"), bytes);
+        ASSERT_EQ(::rename(QFile::encodeName(files.localtime + QStringLiteral(".new")).constData(),
+                           QFile::encodeName(files.localtime).constData()),
+                  0);
+    }
     void link(const QString& target) { ASSERT_TRUE(QFile::link(target, files.localtime)); }
     void named(const char* zone) { write(files.timezone, QByteArray(zone) + '\n'); }
 };
 
 }  // namespace
 
-// /etc/localtime as the C library reads it, whatever /etc/timezone says.
-TEST(LocaltimeZone, NamesTheZoneTheFileHolds) {
+namespace {
+
+constexpr std::int64_t kDay = 86'400;
+const std::int64_t kMarch2026 = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC).toSecsSinceEpoch();
+
+// The first instant of [from, to) (every 6 hours, and each side of every
+// change the zone lists) where `zone` differs from the C library under this
+// process's TZ, as text; empty when they agree.
+std::string differenceFromCLibrary(const QTimeZone& zone, std::int64_t from, std::int64_t to) {
+    ::tzset();
+    std::vector<std::int64_t> at;
+    for (std::int64_t t = from; t < to; t += 6 * 3600) at.push_back(t);
+    for (const QTimeZone::OffsetData& change : zone.transitions(QDateTime::fromSecsSinceEpoch(from, Qt::UTC),
+                                                                QDateTime::fromSecsSinceEpoch(to, Qt::UTC)))
+        at.insert(at.end(), {change.atUtc.toSecsSinceEpoch() - 1, change.atUtc.toSecsSinceEpoch()});
+    for (std::int64_t t : at) {
+        const std::time_t when = std::time_t(t);
+        std::tm local{};
+        ::localtime_r(&when, &local);
+        const int ours = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(t, Qt::UTC));
+        if (ours == local.tm_gmtoff) continue;
+        return QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate).toStdString() + ": ours " +
+               std::to_string(ours) + ", the C library's " + std::to_string(local.tm_gmtoff);
+    }
+    return {};
+}
+
+// The same with TZ (and, when given, TZDIR) set for the C library.
+std::string differenceFromCLibrary(const QTimeZone& zone, const QByteArray& tz, std::int64_t from, std::int64_t to,
+                                   const QByteArray& tzdir) {
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", tz);
+    if (!tzdir.isEmpty()) qputenv("TZDIR", tzdir);
+    const std::string difference = differenceFromCLibrary(zone, from, to);
+    if (!tzdir.isEmpty()) qunsetenv("TZDIR");
+    if (hadTz) {
+        qputenv("TZ", savedTz);
+    } else {
+        qunsetenv("TZ");
+    }
+    ::tzset();
+    return difference;
+}
+
+}  // namespace
+
+// /etc/localtime as the C library reads it, whatever /etc/timezone says:
+// named after the database where it is a zone of the database, else known
+// by its offsets, which are the C library's.
+TEST(LocaltimeZone, NamesTheZoneTheFileHoldsAndGivesTheCLibrarysOffsets) {
+    QByteArray junk(3 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < junk.size(); ++i) junk[i] = char((i * 131) % 253 + 1);
     const struct Case {
         const char* what;
         std::function<void(ZoneFolders&)> setUp;
         const char* previous;
-        const char* zone;  // "" for none
+        const char* name;  // "" for a zone known by its offsets
     } cases[] = {
         {"a link into the database", [](ZoneFolders& f) { f.link(f.files.zoneinfo + "/Asia/Tokyo"); f.named("Europe/Berlin"); },
          "", "Asia/Tokyo"},
-        {"a link to a link into the database",
+        {"a link to a link outside /etc into the database",
          [](ZoneFolders& f) {
              QFile::link(f.files.zoneinfo + "/America/New_York", f.dir.filePath("elsewhere"));
              f.link(f.dir.filePath("elsewhere"));
@@ -274,33 +337,104 @@ TEST(LocaltimeZone, NamesTheZoneTheFileHolds) {
          [](ZoneFolders& f) { f.copy(databaseBytes("Asia/Tokyo")); f.named("../../etc/passwd"); },
          "", "Asia/Tokyo"},
         {"a copy, no /etc/timezone", [](ZoneFolders& f) { f.copy(databaseBytes("Europe/Berlin")); }, "", "Europe/Berlin"},
-        {"a copy from another release of the database",
+        {"a copy with megabytes after it", [&junk](ZoneFolders& f) { f.copy(databaseBytes("Europe/Berlin") + junk); },
+         "", "Europe/Berlin"},
+        {"a copy from another release of the database, named",
          [](ZoneFolders& f) { f.copy(altered(databaseBytes("Europe/Berlin"))); f.named("Europe/Berlin"); },
          "", "Europe/Berlin"},
-        {"a zone of no database, known by its rule",
-         [](ZoneFolders& f) { f.copy(altered(databaseBytes("Asia/Tokyo"))); f.named("Europe/Berlin"); },
-         "Europe/Berlin", "JST-9"},
+        {"a copy from another release of the database, no name",
+         [](ZoneFolders& f) { f.copy(altered(databaseBytes("Europe/Berlin"))); }, "", ""},
+        {"a zone of no database", [](ZoneFolders& f) { f.copy(altered(databaseBytes("Asia/Tokyo"))); f.named("Europe/Berlin"); },
+         "Europe/Berlin", ""},
         {"a rule that is a path", [](ZoneFolders& f) { f.copy(withRule(altered(databaseBytes("Asia/Tokyo")), "../../x")); },
-         "", ""},
-        {"no zone file", [](ZoneFolders& f) { f.copy("Europe/Berlin\n"); f.named("Europe/Berlin"); }, "", ""},
-        {"nothing there", [](ZoneFolders& f) { f.named("Europe/Berlin"); }, "", ""},
-        {"a link that leads nowhere", [](ZoneFolders& f) { f.link(f.dir.filePath("gone")); }, "", ""},
-        {"a pipe", [](ZoneFolders& f) { ::mkfifo(QFile::encodeName(f.files.localtime).constData(), 0600); }, "", ""},
+         "", "UTC"},
+        {"no zone file", [](ZoneFolders& f) { f.copy("Europe/Berlin\n"); f.named("Europe/Berlin"); }, "", "UTC"},
+        {"nothing there", [](ZoneFolders& f) { f.named("Asia/Tokyo"); }, "", "UTC"},
+        {"a link that leads nowhere", [](ZoneFolders& f) { f.link(f.dir.filePath("gone")); }, "", "UTC"},
+        {"a pipe", [](ZoneFolders& f) { ::mkfifo(QFile::encodeName(f.files.localtime).constData(), 0600); }, "", "UTC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZoneFolders folders;
         c.setUp(folders);
-        EXPECT_EQ(localtimeZoneId(folders.files, c.previous), QByteArray(c.zone));
+        const LocalZone zone = readLocalZone(folders.files, {}, c.previous, kMarch2026);
+        ASSERT_TRUE(zone.zone.isValid());
+        EXPECT_EQ(zone.name, QByteArray(c.name));
+        if (!zone.name.isEmpty()) {
+            EXPECT_EQ(zone.zone.id(), zone.name);
+        }
+        EXPECT_GT(zone.validUntil, kMarch2026);
+        // A pipe would hold the C library; nothing to compare there.
+        if (QByteArrayView(c.what) != "a pipe") {
+            EXPECT_EQ(differenceFromCLibrary(zone.zone, ':' + QFile::encodeName(folders.files.localtime), kMarch2026,
+                                             zone.validUntil, {}),
+                      "");
+        }
     }
-    // The rule alone still gives the C library's time.
-    EXPECT_EQ(QTimeZone("JST-9").offsetFromUtc(QDateTime::fromMSecsSinceEpoch(isoMSecs("2026-01-10T00:00:00Z"), Qt::UTC)),
-              9 * 3600);
 }
 
+// TZ, read before /etc/localtime as the C library does: a file of the
+// database by its name, any file by its path, else a rule; TZDIR moves the
+// database.
+TEST(LocaltimeZone, FollowsTzAsTheCLibraryDoes) {
+    ZoneFolders folders;
+    folders.copy(databaseBytes("America/New_York"));
+    ZoneFolders other;  // another database folder, where Asia/Tokyo holds Berlin's zone
+    ZoneFolders::write(other.files.zoneinfo + "/Asia/Tokyo", databaseBytes("Europe/Berlin"));
+    const QByteArray localtime = QFile::encodeName(folders.files.localtime);
+    const QByteArray zoneinfo = QFile::encodeName(folders.files.zoneinfo);
+    const struct Case {
+        std::optional<QByteArray> tz;
+        QByteArray tzdir;
+        const char* name;  // "" for a zone known by its offsets
+        const char* id;
+    } cases[] = {
+        {std::nullopt, {}, "America/New_York", "America/New_York"},
+        {QByteArray(""), {}, "UTC", "UTC"},
+        {QByteArray(":"), {}, "UTC", "UTC"},
+        {QByteArray("Asia/Tokyo"), {}, "Asia/Tokyo", "Asia/Tokyo"},
+        {QByteArray(":Asia/Tokyo"), {}, "Asia/Tokyo", "Asia/Tokyo"},
+        {QByteArray("Japan"), {}, "Japan", "Japan"},
+        {':' + localtime, {}, "America/New_York", "America/New_York"},
+        {QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"), {}, "", "<CET>-1<CEST>,M3.5.0,M10.5.0/3"},
+        {QByteArray("<+0415>-4:15"), {}, "", "<+0415>-4:15"},
+        {QByteArray("ODT3:17"), {}, "", "<ODT>3:17"},
+        {QByteArray("XT-4:15"), {}, "UTC", "UTC"},
+        {QByteArray("Mars/Olympus"), {}, "UTC", "UTC"},
+        {QByteArray("Asia/Tokyo"), QFile::encodeName(other.files.zoneinfo), "Europe/Berlin", "Europe/Berlin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.tz ? "TZ=" + c.tz->toStdString() : std::string("no TZ")) + " " + c.tzdir.toStdString());
+        ZoneEnvironment environment;
+        environment.tz = c.tz;
+        if (!c.tzdir.isEmpty()) environment.tzdir = c.tzdir;
+        const LocalZone zone = readLocalZone(folders.files, environment, {}, kMarch2026);
+        EXPECT_EQ(zone.name, QByteArray(c.name));
+        EXPECT_EQ(zone.zone.id(), QByteArray(c.id));
+        // The C library with the same environment, its database being ours.
+        const QByteArray tz = c.tz ? *c.tz : ':' + localtime;
+        EXPECT_EQ(differenceFromCLibrary(zone.zone, tz, kMarch2026, zone.validUntil,
+                                         c.tzdir.isEmpty() ? zoneinfo : c.tzdir),
+                  "");
+    }
+}
+
+namespace {
+
+// Waits (up to `seconds`) until `done` holds, letting the reading thread work.
+bool eventually(const std::function<bool()>& done, int seconds = 5) {
+    for (int i = 0; i < seconds * 50; ++i) {
+        if (done()) return true;
+        QTest::qWait(20);
+    }
+    return done();
+}
+
+}  // namespace
+
 // A copied /etc/localtime written over in place while /etc/timezone keeps
-// naming the old zone, as the provider sees it: at once when told (by the
-// watcher), else within a second; nothing is read while nothing changed.
+// naming the old zone, as the provider sees it: at once when asked, else
+// within a second or two; nothing is read while nothing changed.
 TEST(TimeZoneProviders, SystemOneFollowsACopiedLocaltime) {
     const QByteArray saved = qgetenv("TZ");
     const bool hadTz = qEnvironmentVariableIsSet("TZ");
@@ -312,15 +446,87 @@ TEST(TimeZoneProviders, SystemOneFollowsACopiedLocaltime) {
     const QByteArray first = provider.current().id();
 
     ZoneFolders::write(folders.files.localtime, databaseBytes("Asia/Tokyo"));
-    provider.forget();
+    provider.refresh();
     const QByteArray told = provider.current().id();
 
     ZoneFolders::write(folders.files.localtime, databaseBytes("America/New_York"));
-    QTest::qWait(1100);
-    const QByteArray later = provider.current().id();
+    const bool followed = eventually([&] { return provider.current().id() == "America/New_York"; }, 3);
     if (hadTz) qputenv("TZ", saved);
 
     EXPECT_EQ(first, QByteArray("Europe/Berlin"));
     EXPECT_EQ(told, QByteArray("Asia/Tokyo"));
-    EXPECT_EQ(later, QByteArray("America/New_York"));
+    EXPECT_TRUE(followed) << provider.current().id().toStdString();
+}
+
+// Every link on the way to the zone is watched, the last one outside /etc
+// too, and whatever becomes of /etc/localtime (gone, back, a zone known by
+// its offsets) is heard. A listener hears of it on the reading thread; until
+// its thread adopts the answer, current() stays with the last one taken.
+TEST(TimeZoneProviders, SystemOneHearsOfEveryChangeOnTheWay) {
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    ZoneFolders folders;
+    folders.named("Europe/Berlin");
+    const QString outside = folders.dir.filePath(QStringLiteral("x"));
+    QDir().mkpath(outside);
+    const QString zlink = outside + QStringLiteral("/zlink");
+    ASSERT_TRUE(QFile::link(folders.files.zoneinfo + "/Europe/Berlin", zlink));
+    folders.link(zlink);
+    // point(LINK, TARGET): LINK made to lead to TARGET as `ln -sfn` does,
+    // by a new link renamed over it.
+    const auto point = [](const QString& link, const QString& target) {
+        const QString fresh = link + QStringLiteral(".new");
+        QFile::remove(fresh);
+        ASSERT_TRUE(QFile::link(target, fresh));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(link).constData()), 0);
+    };
+
+    SystemTimeZoneProvider provider(folders.files);
+    std::atomic<int> heard{0};
+    const int listener = provider.listen([&heard] { ++heard; });
+    provider.adopt();
+    ASSERT_EQ(provider.current().id(), QByteArray("Europe/Berlin"));
+
+    const struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* zone;
+    } steps[] = {
+        {"the link outside /etc led elsewhere", [&] { point(zlink, folders.files.zoneinfo + "/Asia/Tokyo"); },
+         "Asia/Tokyo"},
+        {"/etc/localtime gone", [&] { QFile::remove(folders.files.localtime); }, "UTC"},
+        {"/etc/localtime back, as a copy", [&] { folders.copy(databaseBytes("America/New_York")); },
+         "America/New_York"},
+        {"a copy of no database", [&] { folders.copy(altered(databaseBytes("Asia/Tokyo"))); }, "<JST>-9"},
+        {"a link again", [&] { point(folders.files.localtime, zlink); }, "Asia/Tokyo"},
+    };
+    QByteArray taken = "Europe/Berlin";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = heard.load();
+        step.act();
+        // Heard without being asked: no refresh(), no poke().
+        EXPECT_TRUE(eventually([&] { return heard.load() > before; })) << "not heard";
+        EXPECT_EQ(provider.current().id(), taken) << "changed before it was taken";
+        EXPECT_TRUE(eventually([&] {
+            provider.adopt();
+            return provider.current().id() == step.zone;
+        })) << provider.current().id().toStdString();
+        taken = step.zone;
+    }
+    provider.unlisten(listener);
+    if (hadTz) qputenv("TZ", saved);
+}
+
+// Run by tests/appmodel/zone_end_to_end.sh in a private mount namespace whose
+// /etc (and TZ) it sets up as a user's system may have them: the zone the
+// program reads gives the C library's offsets, from two days back to a year
+// ahead.
+TEST(ZoneEndToEnd, TheSystemZoneGivesTheCLibrarysOffsets) {
+    if (qgetenv("CORVANE_E2E_ZONE_CHECK").isEmpty()) GTEST_SKIP() << "run by tests/appmodel/zone_end_to_end.sh";
+    const QTimeZone zone = SystemTimeZoneProvider::instance().current();
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    std::cout << "zone: " << zone.id().toStdString() << std::endl;
+    EXPECT_EQ(differenceFromCLibrary(zone, now - 2 * kDay, now + 400 * kDay), "");
 }

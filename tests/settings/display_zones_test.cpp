@@ -81,7 +81,8 @@ TEST(ZoneChooser, SearchFindsByIdentifierCityAndNameIgnoringCaseAndBlanks) {
 
 // Typed as the card writes the place, or as a clock's zone button and the
 // card's menu show a clock stored under an older zone name, the place is
-// found, and first when its name is exactly what was typed.
+// found, and first when its name is exactly what was typed; a whole
+// identifier, old or new, finds its zone first.
 TEST(ZoneChooser, SearchIgnoresAccentsKnowsOlderNamesAndPutsTheNamedPlaceFirst) {
     DisplayHost h;
     AppModel& m = h.start(ModelHarness::quietSettings());
@@ -95,6 +96,13 @@ TEST(ZoneChooser, SearchIgnoresAccentsKnowsOlderNamesAndPutsTheNamedPlaceFirst) 
         {"Saigon", "Asia/Ho_Chi_Minh"},       {"Katmandu", "Asia/Kathmandu"}, {"Godthab", "America/Nuuk"},
         {"Godthåb", "America/Nuuk"},          {"Moskau", "Europe/Moscow"},   {"moscow", "Europe/Moscow"},
         {"Port-au-Prince", "America/Port-au-Prince"}, {"port au prince", "America/Port-au-Prince"},
+        // A whole identifier, a TZ value copied from elsewhere, old or new,
+        // in any case, with its slash, a blank or nothing between the parts.
+        {"US/Eastern", "America/New_York"},  {"us/eastern", "America/New_York"}, {"US Eastern", "America/New_York"},
+        {"USEastern", "America/New_York"},   {"US/Pacific", "America/Los_Angeles"},
+        {"Asia/Calcutta", "Asia/Kolkata"},   {"ASIA/CALCUTTA", "Asia/Kolkata"},   {"asia calcutta", "Asia/Kolkata"},
+        {"Europe/Kiev", "Europe/Kyiv"},      {" europe/kiev\t", "Europe/Kyiv"},   {"America/New_York", "America/New_York"},
+        {"Japan", "Asia/Tokyo"},             {"GB", "Europe/London"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
@@ -119,6 +127,25 @@ TEST(ZoneChooser, SearchIgnoresAccentsKnowsOlderNamesAndPutsTheNamedPlaceFirst) 
             EXPECT_EQ(list.idAt(0), canonicalZoneID(clock.timeZoneID)) << shown.toStdString();
         }
     }
+}
+
+// A whole identifier typed into the chooser: Tab marks its zone and Return
+// stores it.
+TEST(ZoneChooser, AWholeIdentifierTypedIntoTheChooserIsStored) {
+    DisplayHost h;
+    AppModel& m = h.start(withClocks({clockIn("Europe/Berlin")}));
+    auto* button = h.show(new TimeZoneButton(m, m.settings().clocks[0].id), QSize(400, 200));
+    button->setTimeZoneID(m.settings().clocks[0].timeZoneID);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ZoneChooserPopup* popup = button->popup();
+    QTest::keyClicks(popup->searchField(), QStringLiteral("US/Pacific"));
+    QTest::keyClick(popup->searchField(), Qt::Key_Tab);
+    h.settle();
+    const QModelIndex current = popup->listView()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(current.data(ZoneListModel::TitleRole).toString(), QStringLiteral("Los Angeles"));
+    QTest::keyClick(popup->listView(), Qt::Key_Return);
+    EXPECT_EQ(m.settings().clocks[0].timeZoneID, QStringLiteral("America/Los_Angeles"));
 }
 
 TEST(ZoneChooser, ListsOnlyRegionZonesSortedByCity) {

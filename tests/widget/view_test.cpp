@@ -292,6 +292,19 @@ TEST(WidgetView, TheLocalClocksTitleNamesTheZoneItShows) {
     }
 }
 
+// On a zone known only by its offsets the local clock's title names the
+// offset at the entry's minute.
+TEST(WidgetView, TheLocalClocksTitleOnAZoneKnownByItsOffsets) {
+    ZoneEnvironment environment;
+    environment.tz = QByteArrayLiteral("CET-1CEST,M3.5.0,M10.5.0/3");
+    const qint64 winter = QDateTime(QDate(2026, 1, 13), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 summer = QDateTime(QDate(2026, 7, 13), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    const FixedTimeZoneProvider rule(readLocalZone({}, environment, {}, winter / 1000).zone);
+    const WidgetSnapshot::Clock clock{QString(), QStringLiteral("Ortszeit · Berlin"), DialStyle::classic, std::nullopt};
+    EXPECT_EQ(clockTitleText(clock, rule, winter), QStringLiteral("Ortszeit · UTC+1"));
+    EXPECT_EQ(clockTitleText(clock, rule, summer), QStringLiteral("Ortszeit · UTC+2"));
+}
+
 TEST(WidgetView, PaintsTheSnapshotsColours) {
     WidgetSnapshot s = snapshotWith(2, true);
     s.theme.background = RGB{12, 34, 56};

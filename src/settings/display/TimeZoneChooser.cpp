@@ -68,17 +68,24 @@ void ZoneListModel::setSearch(const QString& search) {
     query_ = std::move(query);
     rows_.clear();
     if (localEntryMatches(query_)) rows_.push_back(-1);
-    // A place called exactly what was typed comes before the zones that
-    // only mention it ("Moskau": Moscow before Minsk, which keeps Moscow's
-    // time); within each, list order.
+    // A zone's whole identifier, its own or an older one, comes first (a TZ
+    // value copied from elsewhere, "US/Eastern"); then a place called
+    // exactly what was typed, before the zones that only mention it
+    // ("Moskau": Moscow before Minsk, which keeps Moscow's time); within
+    // each, list order.
+    const QString identifier = compactIdentifier(query_);
+    std::vector<int> named;
     std::vector<int> mentioned;
     for (int i = 0; i < int(zones_.size()); ++i) {
         const TimeZoneInfo& zone = zones_[std::size_t(i)];
-        if (query_.isEmpty() || zone.names.contains(query_))
+        if (query_.isEmpty() || (!identifier.isEmpty() && zone.identifiers.contains(identifier)))
             rows_.push_back(i);
+        else if (zone.names.contains(query_))
+            named.push_back(i);
         else if (zone.searchText.contains(query_))
             mentioned.push_back(i);
     }
+    rows_.insert(rows_.end(), named.begin(), named.end());
     rows_.insert(rows_.end(), mentioned.begin(), mentioned.end());
     endResetModel();
 }

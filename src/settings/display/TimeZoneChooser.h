@@ -18,8 +18,9 @@ class AppModel;
 struct TimeZoneInfo;
 
 // The entries of the zone chooser for one search text: the local entry (when
-// it matches), the zones of the shared list with a name that is the search
-// text, then those that merely contain it, each in list order. Rows
+// it matches), the zones of the shared list whose identifier (or an older
+// one) is the search text, those with a name that is the search text, then
+// those that merely contain it, each in list order. Rows
 // are computed per keystroke from the prepared search forms; a row's
 // offset is asked only when the row is painted.
 class ZoneListModel : public QAbstractListModel {
